@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+namespace vortelle::platform {
+
+class Machine;
+
+// What a wait is waiting for: only time (DELAY's end, a pacing deadline, the splash screen) or
+// input that only the viewer can give (PAUSE, "press any key").
+enum class WaitKind { Time, Input };
+
+// Thrown by a host to end the show from outside: the window was closed, Ctrl+C, a tick limit,
+// or a headless run waiting for input that can never come.
+struct StopRequested {
+  int exit_code = 0;
+  std::string message;  // empty for a quiet stop
+};
+
+// Everything that differs between a window, a headless run and a recording lives below this
+// interface. The show code never knows which host it runs on.
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // The program has nothing to do until the next tick or input event: advance the virtual clock
+  // (headless) or sleep (window). Every busy-wait loop calls this once per pass.
+  virtual void Idle(Machine& machine, WaitKind kind) = 0;
+
+  // Drawing has charged emulated time (called every fraction of a millisecond of drawing cost,
+  // never from inside the adapter's hot path). A window host presents frames and sleeps to keep
+  // pace; a headless host checks its tick-triggered screenshots and limits.
+  virtual void DrawingProgress(Machine& machine) { (void)machine; }
+
+  // The BIOS switched between graphics mode 10h and text mode 3.
+  virtual void ModeChanged(Machine& machine) { (void)machine; }
+};
+
+}  // namespace vortelle::platform

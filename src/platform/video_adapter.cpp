@@ -1,0 +1,107 @@
+#include "platform/video_adapter.hpp"
+
+#include <algorithm>
+#include <cassert>
+
+namespace vortelle::platform {
+
+VideoAdapter::VideoAdapter() : memory_(kPlaneBytes, 0) { ResetForMode10h(); }
+
+void VideoAdapter::ResetForMode10h() {
+  std::fill(memory_.begin(), memory_.end(), 0u);
+  latches_ = 0;
+  graphics_ = {};
+  graphics_[static_cast<int>(GraphicsRegister::Miscellaneous)] = 0x05;  // A000h, 64 KiB, graphics
+  graphics_[static_cast<int>(GraphicsRegister::ColourDontCare)] = 0x0F;
+  graphics_[static_cast<int>(GraphicsRegister::BitMask)] = 0xFF;
+  map_mask_ = 0x0F;
+  Recompute();
+  ++front_writes_;
+}
+
+void VideoAdapter::WriteGraphics(GraphicsRegister index, uint8_t value) {
+  auto i = static_cast<size_t>(index);
+  assert(i < graphics_.size());
+  graphics_[i] = value;
+  Recompute();
+}
+
+void VideoAdapter::WriteSequencer(SequencerRegister index, uint8_t value) {
+  // Only the map mask matters to a mode 10h program; the other sequencer registers keep the
+  // values the BIOS gave them.
+  if (index == SequencerRegister::MapMask) {
+    map_mask_ = value;
+    Recompute();
+  }
+}
+
+void VideoAdapter::OutWord(uint16_t port, uint16_t word) {
+  auto index = static_cast<uint8_t>(word & 0xFF);
+  auto value = static_cast<uint8_t>(word >> 8);
+  if (port == kGraphicsPort) {
+    if (index < kGraphicsRegisterCount) WriteGraphics(static_cast<GraphicsRegister>(index), value);
+  } else if (port == kSequencerPort) {
+    WriteSequencer(static_cast<SequencerRegister>(index), value);
+  }
+}
+
+void VideoAdapter::Poke(int plane, uint32_t offset, uint8_t value) {
+  assert(plane >= 0 && plane < 4);
+  uint32_t& cell = memory_[offset & (kPlaneBytes - 1)];
+  int shift = 8 * plane;
+  cell = (cell & ~(0xFFu << shift)) | (static_cast<uint32_t>(value) << shift);
+  if ((offset & (kPlaneBytes - 1)) < kPageBytes) ++front_writes_;
+}
+
+void VideoAdapter::SetPixelColour(uint32_t page, int x, int y, int colour) {
+  assert(x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight);
+  uint32_t offset = PageOffset(page) + static_cast<uint32_t>(y * kBytesPerRow + x / 8);
+  uint32_t bit = 0x80u >> (x & 7);
+  uint32_t mask = bit * 0x01010101u;
+  uint32_t bits = 0;
+  for (int plane = 0; plane < 4; ++plane) {
+    if (colour & (1 << plane)) bits |= bit << (8 * plane);
+  }
+  memory_[offset] = (memory_[offset] & ~mask) | bits;
+  if (offset < kPageBytes) ++front_writes_;
+}
+
+std::vector<uint8_t> VideoAdapter::PageColours(uint32_t page) const {
+  std::vector<uint8_t> colours(static_cast<size_t>(kScreenWidth) * kScreenHeight);
+  size_t i = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) colours[i++] = static_cast<uint8_t>(PixelColour(page, x, y));
+  }
+  return colours;
+}
+
+uint8_t VideoAdapter::ColourCompareResult() const {
+  // Read mode 1: a bit is 1 where the pixel's colour, in the planes that colour don't care
+  // selects, equals the colour compare register.
+  uint8_t compare = graphics_[static_cast<int>(GraphicsRegister::ColourCompare)];
+  uint8_t care = graphics_[static_cast<int>(GraphicsRegister::ColourDontCare)];
+  uint8_t result = 0xFF;
+  for (int plane = 0; plane < 4; ++plane) {
+    if (!(care & (1 << plane))) continue;
+    auto byte = static_cast<uint8_t>(latches_ >> (8 * plane));
+    result &= (compare & (1 << plane)) ? byte : static_cast<uint8_t>(~byte);
+  }
+  return result;
+}
+
+void VideoAdapter::Recompute() {
+  auto reg = [this](GraphicsRegister r) { return graphics_[static_cast<int>(r)]; };
+  map_mask_expanded_ = ExpandColour(map_mask_ & 0x0F);
+  bit_mask_expanded_ = reg(GraphicsRegister::BitMask) * 0x01010101u;
+  set_reset_expanded_ = ExpandColour(reg(GraphicsRegister::SetReset) & 0x0F);
+  enable_set_reset_mask_ = ExpandColour(reg(GraphicsRegister::EnableSetReset) & 0x0F);
+  uint8_t mode = reg(GraphicsRegister::Mode);
+  write_mode_ = mode & 0x03;
+  read_mode_ = (mode >> 3) & 0x01;
+  read_shift_ = static_cast<uint8_t>(8 * (reg(GraphicsRegister::ReadMapSelect) & 0x03));
+  uint8_t rotate = reg(GraphicsRegister::DataRotate);
+  rotate_count_ = rotate & 0x07;
+  function_ = static_cast<RasterOp>((rotate >> 3) & 0x03);
+}
+
+}  // namespace vortelle::platform

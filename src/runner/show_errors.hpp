@@ -1,0 +1,55 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace vortelle::runner {
+
+// The ways out of a show. The interpreter never returns: these travel up to the Player, which
+// runs the matching exit path and turns them into an exit code.
+
+// EndShow: the end of the script, or Esc / the left button during a wait. Exit code 0.
+struct ShowEnded {};
+
+// RestartShow (LOOP): start-up runs again from its first step.
+struct ShowRestart {};
+
+// ReportError: "ERROR" at the text cursor, program ends.
+struct ScriptErrorReport {};
+
+// The Hercules-class machine without its resident driver.
+struct HerculesDriverMissing {};
+
+// A picture-loading failure: text mode, the message, program ends.
+struct LoadFailure {
+  std::string message;  // "Ran Out of memory for PCX arrays" or "An Error has occured loading file X"
+};
+
+// The fatal error report: the standard message ("File not found", "Illegal function call", ...)
+// and, where known, where it happened. `detail` is filled in by whoever knows the location (the
+// interpreter adds the script name, line number and line text).
+class FatalError : public std::runtime_error {
+ public:
+  explicit FatalError(std::string message, std::string detail = {})
+      : std::runtime_error(message), message_(std::move(message)), detail_(std::move(detail)) {}
+  const std::string& message() const { return message_; }
+  const std::string& detail() const { return detail_; }
+  void set_detail(std::string detail) { detail_ = std::move(detail); }
+
+ private:
+  std::string message_;
+  std::string detail_;
+};
+
+inline constexpr const char* kIllegalFunctionCall = "Illegal function call";
+inline constexpr const char* kFileNotFound = "File not found";
+inline constexpr const char* kPathNotFound = "Path not found";
+inline constexpr const char* kOutOfMemory = "Out of memory";
+
+// Exit codes: 0 for a show that ended normally (end of script, Esc, left button).
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitShowFailure = 1;   // ERROR, load failures, fatal errors, Hercules
+inline constexpr int kExitUsage = 2;         // a wrong command-line option
+inline constexpr int kExitStarved = 3;       // headless: waiting for input that cannot come
+
+}  // namespace vortelle::runner

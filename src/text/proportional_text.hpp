@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/machine.hpp"
+#include "runner/screen_state.hpp"
+#include "text/gfn_font.hpp"
+
+namespace vortelle::text {
+
+// Draws text in the current stroke font on the front page; (x, y) is the top-left corner of the
+// first character cell.
+void DrawText(platform::Machine& machine, const runner::ScreenState& screen, const FontTable& fonts,
+              int16_t x, int16_t y, std::string_view text, int16_t colour, double size);
+// Width at size 1: the sum of glyph width + CharSpacing.
+int16_t MeasureText(const runner::ScreenState& screen, const FontTable& fonts,
+                    std::string_view text);
+
+}  // namespace vortelle::text
