@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vortelle {
 namespace {
@@ -181,6 +184,77 @@ TEST(VideoAdapter, Mode10hResetClearsMemoryAndRestoresDefaults) {
   EXPECT_EQ(video.Graphics(GraphicsRegister::BitMask), 0xFF);
   EXPECT_EQ(video.Graphics(GraphicsRegister::Mode), 0);
   EXPECT_EQ(video.MapMask(), 0x0F);
+}
+
+// ReadThenWrite promises the same memory, latches, counters and sync points as its pairs of
+// single calls; the reference adapter makes those calls.
+struct SyncLog {
+  VideoAdapter* video = nullptr;
+  uint64_t every = 0;
+  std::vector<std::pair<uint64_t, uint64_t>> seen;  // access count and a memory checksum
+  static void OnSync(void* self) {
+    auto* log = static_cast<SyncLog*>(self);
+    const uint32_t* memory = log->video->Memory();
+    uint64_t sum = log->video->Latches();
+    for (uint32_t i = 0; i < platform::kPlaneBytes; ++i) sum = sum * 1000003u + memory[i];
+    log->seen.push_back({log->video->Accesses(), sum});
+    log->video->SetSyncPoint(log->video->Accesses() + log->every, &SyncLog::OnSync, log);
+  }
+};
+
+TEST(VideoAdapter, ReadThenWriteEqualsItsSingleCalls) {
+  struct Case {
+    uint8_t mode, rotate, bit_mask, map_mask;
+    uint32_t from, to, count;
+    uint64_t sync_every;
+  };
+  const Case cases[] = {
+      {1, 0x00, 0xFF, 0x0F, 0x8000, 0x0000, 28000, 1u << 20},  // the whole-page copy
+      {1, 0x00, 0xFF, 0x0F, 0x8000, 0x0000, 28000, 625},       // with a charging sync point
+      {1, 0x00, 0xFF, 0x0F, 0x8000, 0x0000, 300, 1},
+      {1, 0x00, 0xFF, 0x05, 0x8000, 0x0000, 5000, 77},        // some planes
+      {1, 0x00, 0xFF, 0x0F, 0x0100, 0x0103, 2000, 1u << 20},  // overlap, target ahead
+      {1, 0x00, 0xFF, 0x0F, 0x0103, 0x0100, 2000, 1u << 20},  // overlap, target behind
+      {1, 0x00, 0xFF, 0x0F, 0x0100, 0x0100, 2000, 33},        // in place
+      {1, 0x00, 0xFF, 0x0F, 0x0000, 0x7F00, 512, 1u << 20},   // writes cross into the back page
+      {1, 0x00, 0xFF, 0x0F, 0xFFF0, 0x7FF0, 64, 1u << 20},    // wraps round the plane
+      {0, 0x18, 0x3C, 0x0F, 0x8000, 0x0000, 3000, 101},       // other modes take the pairs
+      {2, 0x00, 0xFF, 0x0B, 0x8000, 0x0010, 3000, 1u << 20},
+  };
+  for (const Case& c : cases) {
+    VideoAdapter bulk;
+    VideoAdapter single;
+    SyncLog bulk_log{&bulk, c.sync_every, {}};
+    SyncLog single_log{&single, c.sync_every, {}};
+    for (VideoAdapter* video : {&bulk, &single}) {
+      uint32_t seed = 12345;
+      for (uint32_t offset = 0; offset < platform::kPlaneBytes; ++offset) {
+        for (int plane = 0; plane < 4; ++plane) {
+          seed = seed * 1103515245u + 12345u;
+          video->Poke(plane, offset, static_cast<uint8_t>(seed >> 16));
+        }
+      }
+      video->WriteGraphics(GraphicsRegister::Mode, c.mode);
+      video->WriteGraphics(GraphicsRegister::DataRotate, c.rotate);
+      video->WriteGraphics(GraphicsRegister::BitMask, c.bit_mask);
+      video->WriteSequencer(SequencerRegister::MapMask, c.map_mask);
+    }
+    bulk.SetSyncPoint(bulk.Accesses() + c.sync_every, &SyncLog::OnSync, &bulk_log);
+    single.SetSyncPoint(single.Accesses() + c.sync_every, &SyncLog::OnSync, &single_log);
+
+    bulk.ReadThenWrite(c.from, c.to, c.count, 0x5A);
+    for (uint32_t i = 0; i < c.count; ++i) {
+      single.Read(c.from + i);
+      single.Write(c.to + i, 0x5A);
+    }
+    SCOPED_TRACE(::testing::Message() << "mode " << int{c.mode} << " from " << c.from << " to "
+                                      << c.to << " sync every " << c.sync_every);
+    EXPECT_TRUE(std::equal(bulk.Memory(), bulk.Memory() + platform::kPlaneBytes, single.Memory()));
+    EXPECT_EQ(bulk.Latches(), single.Latches());
+    EXPECT_EQ(bulk.Accesses(), single.Accesses());
+    EXPECT_EQ(bulk.FrontPageWrites(), single.FrontPageWrites());
+    EXPECT_EQ(bulk_log.seen, single_log.seen);
+  }
 }
 
 }  // namespace
