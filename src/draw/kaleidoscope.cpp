@@ -28,6 +28,14 @@ int Stretch(int value) {
 
 void DrawKaleidoscope(platform::Machine& machine, runner::ShowSettings& settings, int16_t n) {
   platform::VideoAdapter& video = machine.video();
+  DrawKaleidoscope(machine, settings, n,
+                   [&video](int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour) {
+                     images::PlotLine(video, x1, y1, x2, y2, colour);
+                   });
+}
+
+void DrawKaleidoscope(platform::Machine& machine, runner::ShowSettings& settings, int16_t n,
+                      const KaleidoscopeLine& plot) {
   runner::SeedRandom(machine, n);
 
   int a1 = Random(machine, kRange, 1);
@@ -47,9 +55,8 @@ void DrawKaleidoscope(platform::Machine& machine, runner::ShowSettings& settings
       const int sb1 = Stretch(b1);
       const int sb2 = Stretch(b2);
       auto line = [&](int x1, int y1, int x2, int y2) {
-        images::PlotLine(video, static_cast<int16_t>(kCentreX + x1),
-                         static_cast<int16_t>(kCentreY + y1), static_cast<int16_t>(kCentreX + x2),
-                         static_cast<int16_t>(kCentreY + y2), colour);
+        plot(static_cast<int16_t>(kCentreX + x1), static_cast<int16_t>(kCentreY + y1),
+             static_cast<int16_t>(kCentreX + x2), static_cast<int16_t>(kCentreY + y2), colour);
       };
       // The segment (a1, b1)-(a2, b2) in the four quadrants, then with the axes swapped.
       line(sa1, -b1, sa2, -b2);
