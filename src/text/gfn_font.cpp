@@ -22,8 +22,9 @@ struct Header {
 };
 
 // The record length stands at the start of the file as a decimal number: leading blanks, digits,
-// then a carriage return (with its line feed), a blank or a comma. Anything else, a number of
-// no digits, zero or one too large for a 16-bit count is no header at all.
+// then a carriage return (with its line feed), a blank or a comma; a bare line feed, as an editor
+// on another system may leave, ends it too. Anything else, a number of no digits, zero or one
+// too large for a 16-bit count is no header at all.
 std::optional<Header> ReadHeader(const std::vector<uint8_t>& bytes) {
   size_t pos = 0;
   while (pos < bytes.size() && IsBlank(bytes[pos])) ++pos;
@@ -37,7 +38,7 @@ std::optional<Header> ReadHeader(const std::vector<uint8_t>& bytes) {
   if (pos == first_digit || value <= 0) return std::nullopt;
   if (pos < bytes.size()) {
     uint8_t end = bytes[pos];
-    if (end != '\r' && end != ',' && !IsBlank(end)) return std::nullopt;
+    if (end != '\r' && end != '\n' && end != ',' && !IsBlank(end)) return std::nullopt;
     ++pos;
     if (end == '\r' && pos < bytes.size() && bytes[pos] == '\n') ++pos;
   }
