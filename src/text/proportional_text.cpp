@@ -11,7 +11,7 @@ namespace vortelle::text {
 
 namespace {
 
-// These constants were single-precision values carried into double arithmetic; their exact
+// These constants are single-precision values carried into double arithmetic; their exact
 // values decide which way a scaled coordinate rounds, so they are written out in full.
 constexpr double kSmallestSize = 0.0010000000474974513;      // 0.001f
 constexpr double kBoxThicknessOffset = 0.10000000149011612;  // 0.1f
