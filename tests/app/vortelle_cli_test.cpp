@@ -54,7 +54,8 @@ TEST_F(VortelleBinary, PlaysHeadlessWithKeysAndLogDeterministically) {
   dir.Write("show.spt", "color 114,1\r\nDELAY 5\r\nPAUSE\r\nPAUSE\r\nLOOP\r\n");
   std::string log_a = (dir.path() / "a.log").string();
   std::string log_b = (dir.path() / "b.log").string();
-  std::string arguments = "--headless -C " + Quoted(dir.path()) +
+  // Free drawing keeps the ticks independent of what the splash screen draws.
+  std::string arguments = "--headless --speed max -C " + Quoted(dir.path()) +
                           " --keys 'SPACE@120,A@125,F1@300' --pause-ticks 0 --passes 2 show.spt";
   Result first = RunVortelle(arguments + " --log " + Quoted(log_a));
   Result second = RunVortelle(arguments + " --log " + Quoted(log_b));
