@@ -1,10 +1,241 @@
 #include "images/primitives.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
 namespace vortelle::images {
 
-// FIXME: stubs until the primitives land.
-void FillBox(platform::VideoAdapter&, int16_t, int16_t, int16_t, int16_t, int16_t) {}
-void PlotLine(platform::VideoAdapter&, int16_t, int16_t, int16_t, int16_t, int16_t) {}
-void CopyWholePage(platform::VideoAdapter&) {}
+namespace {
+
+using platform::GraphicsRegister;
+using platform::kBytesPerRow;
+using platform::kScreenHeight;
+using platform::kScreenWidth;
+using platform::SequencerRegister;
+using platform::VideoAdapter;
+
+constexpr int kMaxX = kScreenWidth - 1;
+constexpr int kMaxY = kScreenHeight - 1;
+
+// Only the low byte of a colour argument counts; values past the palette draw in white.
+uint8_t ColourNumber(int16_t colour) {
+  auto low = static_cast<uint8_t>(colour & 0xFF);
+  return low > 15 ? 15 : low;
+}
+
+// Set/reset drawing: every plane takes the colour from the set/reset register, so the byte the
+// processor writes does not matter and the bit mask alone selects the pixels.
+void BeginSetResetDrawing(VideoAdapter& video, uint8_t colour) {
+  video.WriteSequencer(SequencerRegister::MapMask, 0x0F);
+  video.WriteGraphics(GraphicsRegister::Mode, 0x00);
+  video.WriteGraphics(GraphicsRegister::DataRotate, 0x00);
+  video.WriteGraphics(GraphicsRegister::SetReset, colour);
+  video.WriteGraphics(GraphicsRegister::EnableSetReset, 0x0F);
+}
+
+void EndSetResetDrawing(VideoAdapter& video) {
+  video.WriteGraphics(GraphicsRegister::EnableSetReset, 0x00);
+  video.WriteGraphics(GraphicsRegister::BitMask, 0xFF);
+}
+
+uint32_t FrontOffset(int x, int y) {
+  return platform::PageOffset(platform::kFrontPage) +
+         static_cast<uint32_t>(y * kBytesPerRow + x / 8);
+}
+
+// Writes the pixels of one byte that `mask` selects. The read loads the latches, so the pixels
+// outside the mask keep their colours; a whole byte needs no read.
+void WriteMasked(VideoAdapter& video, uint32_t offset, uint8_t mask) {
+  video.WriteGraphics(GraphicsRegister::BitMask, mask);
+  if (mask != 0xFF) video.Read(offset);
+  video.Write(offset, 0xFF);
+}
+
+// Collects the pixels of a line and writes the neighbours that share a byte of one row with a
+// single read and write. The owner calls Flush() after the last pixel.
+class PixelRun {
+ public:
+  explicit PixelRun(VideoAdapter& video) : video_(video) {}
+
+  void Plot(int x, int y) {
+    uint32_t offset = FrontOffset(x, y);
+    if (mask_ != 0 && offset != offset_) Flush();
+    offset_ = offset;
+    mask_ = static_cast<uint8_t>(mask_ | (0x80u >> (x & 7)));
+  }
+  void Flush() {
+    if (mask_ != 0) WriteMasked(video_, offset_, mask_);
+    mask_ = 0;
+  }
+
+ private:
+  VideoAdapter& video_;
+  uint32_t offset_ = 0;
+  uint8_t mask_ = 0;
+};
+
+// Edge codes of a point against the screen.
+constexpr int kLeft = 1;
+constexpr int kRight = 2;
+constexpr int kTop = 4;
+constexpr int kBottom = 8;
+
+struct Point {
+  int64_t x;
+  int64_t y;
+};
+
+int EdgeCode(Point p) {
+  int code = 0;
+  if (p.x < 0) code |= kLeft;
+  if (p.x > kMaxX) code |= kRight;
+  if (p.y < 0) code |= kTop;
+  if (p.y > kMaxY) code |= kBottom;
+  return code;
+}
+
+// The coordinate along the line from (a, b) towards (a_other, b_other) where the first
+// coordinate reaches `edge`. The step is the whole quotient plus the remainder's share halved
+// and rounded, all in integers, so the result is the exact crossing rounded to the nearest pixel.
+int64_t CrossingAt(int64_t edge, int64_t a, int64_t b, int64_t a_other, int64_t b_other) {
+  int64_t e = edge - a;
+  int64_t da = a_other - a;
+  int64_t db = b_other - b;
+  int64_t q = db / da;
+  int64_t r = db - q * da;
+  int64_t f = (2 * r * e) / da;
+  int64_t h = f >= 0 ? (f + 1) / 2 : (f - 1) / 2;  // (f - 1) / 2 is f / 2 rounded down for f < 0
+  return b + q * e + h;
+}
+
+// Moves p onto the first screen edge its code names, along the line to `other`.
+void MoveOntoEdge(Point& p, Point other) {
+  int code = EdgeCode(p);
+  if (code & (kLeft | kRight)) {
+    int64_t edge = (code & kLeft) ? 0 : kMaxX;
+    p = {edge, CrossingAt(edge, p.x, p.y, other.x, other.y)};
+  } else {
+    int64_t edge = (code & kTop) ? 0 : kMaxY;
+    p = {CrossingAt(edge, p.y, p.x, other.y, other.x), edge};
+  }
+}
+
+// Cuts the line at the screen edges; false when nothing of it is on the screen.
+bool CutToScreen(Point& p, Point& q) {
+  // Each move puts a point on an edge, between where it was and the other end point, so a point
+  // needs at most two moves; the bound only guards the loop.
+  for (int moves = 0; moves < 8; ++moves) {
+    int code_p = EdgeCode(p);
+    int code_q = EdgeCode(q);
+    if ((code_p | code_q) == 0) return true;
+    if (code_p & code_q) return false;
+    if (code_p != 0) {
+      MoveOntoEdge(p, q);
+    } else {
+      MoveOntoEdge(q, p);
+    }
+  }
+  return false;
+}
+
+// The walk between two on-screen end points. Its decision value starts a quarter pixel ahead of
+// the midpoint rule: a flat line steps to the next row once the exact line at the next column is
+// a quarter pixel or more beyond the current row (steep lines likewise with columns).
+void WalkLine(PixelRun& run, int x1, int y1, int x2, int y2) {
+  if (x1 > x2) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  int dx = x2 - x1;
+  int ady = std::abs(y2 - y1);
+  int ystep = y2 >= y1 ? 1 : -1;
+  int x = x1;
+  int y = y1;
+  if (ady < dx) {
+    int d = 4 * ady - dx;
+    for (int i = 0; i <= dx; ++i) {
+      run.Plot(x, y);
+      if (d >= 0) {
+        y += ystep;
+        d += 4 * (ady - dx);
+      } else {
+        d += 4 * ady;
+      }
+      ++x;
+    }
+  } else if (dx == 0) {
+    for (int i = 0; i <= ady; ++i, y += ystep) run.Plot(x, y);
+  } else {
+    int d = 4 * dx - ady;
+    for (int i = 0; i <= ady; ++i) {
+      run.Plot(x, y);
+      if (d >= 0) {
+        ++x;
+        d += 4 * (dx - ady);
+      } else {
+        d += 4 * dx;
+      }
+      y += ystep;
+    }
+  }
+}
+
+}  // namespace
+
+void FillBox(VideoAdapter& video, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour) {
+  int left = std::max<int>(std::min(x1, x2), 0);
+  int right = std::min<int>(std::max(x1, x2), kMaxX);
+  int top = std::max<int>(std::min(y1, y2), 0);
+  int bottom = std::min<int>(std::max(y1, y2), kMaxY);
+  if (left > right || top > bottom) return;
+
+  BeginSetResetDrawing(video, ColourNumber(colour));
+  int first_byte = left / 8;
+  int last_byte = right / 8;
+  auto left_mask = static_cast<uint8_t>(0xFFu >> (left & 7));
+  auto right_mask = static_cast<uint8_t>(0xFF00u >> ((right & 7) + 1));
+  for (int y = top; y <= bottom; ++y) {
+    uint32_t row = FrontOffset(0, y);
+    if (first_byte == last_byte) {
+      WriteMasked(video, row + first_byte, left_mask & right_mask);
+      continue;
+    }
+    WriteMasked(video, row + first_byte, left_mask);
+    if (last_byte - first_byte > 1) {
+      video.WriteGraphics(GraphicsRegister::BitMask, 0xFF);
+      for (int b = first_byte + 1; b < last_byte; ++b) video.Write(row + b, 0xFF);
+    }
+    WriteMasked(video, row + last_byte, right_mask);
+  }
+  EndSetResetDrawing(video);
+}
+
+void PlotLine(VideoAdapter& video, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour) {
+  Point p{x1, y1};
+  Point q{x2, y2};
+  if (!CutToScreen(p, q)) return;
+
+  BeginSetResetDrawing(video, ColourNumber(colour));
+  PixelRun run(video);
+  WalkLine(run, static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(q.x),
+           static_cast<int>(q.y));
+  run.Flush();
+  EndSetResetDrawing(video);
+}
+
+void CopyWholePage(VideoAdapter& video) {
+  // Write mode 1 stores the four latches that the read loaded, so one read and one write copy a
+  // byte of all four planes.
+  video.WriteSequencer(SequencerRegister::MapMask, 0x0F);
+  video.WriteGraphics(GraphicsRegister::Mode, 0x01);
+  uint32_t from = platform::PageOffset(platform::kBackPage);
+  uint32_t to = platform::PageOffset(platform::kFrontPage);
+  for (uint32_t i = 0; i < platform::kDisplayedBytes; ++i) {
+    video.Read(from + i);
+    video.Write(to + i, 0);
+  }
+  video.WriteGraphics(GraphicsRegister::Mode, 0x00);
+}
 
 }  // namespace vortelle::images

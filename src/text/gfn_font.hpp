@@ -33,4 +33,9 @@ void LoadFont(platform::Machine& machine, const runner::ScreenState& screen, Fon
 void SelectFont(runner::ScreenState& screen, int16_t number);
 void SetCharSpacing(runner::ScreenState& screen, int16_t spacing);
 
+// The glyph of a character code in the current slot: codes 31 to 126 have one, every other code
+// (and a current slot the table does not hold) has none.
+const GlyphEntry* FindGlyph(const runner::ScreenState& screen, const FontTable& fonts,
+                            uint8_t code);
+
 }  // namespace vortelle::text

@@ -17,4 +17,13 @@ void DrawText(platform::Machine& machine, const runner::ScreenState& screen, con
 int16_t MeasureText(const runner::ScreenState& screen, const FontTable& fonts,
                     std::string_view text);
 
+// The two ways DrawText turns one glyph into pixels at (x, y): upright as filled boxes, italic as
+// bundles of lines sheared by `shear` pixels per row. `size` is already at least the smallest
+// size; BoldOn is read from the screen state.
+void DrawGlyphUpright(platform::Machine& machine, const runner::ScreenState& screen, int16_t x,
+                      int16_t y, const GlyphEntry& glyph, int16_t colour, double size);
+void DrawGlyphSlanted(platform::Machine& machine, const runner::ScreenState& screen, int16_t x,
+                      int16_t y, const GlyphEntry& glyph, int16_t colour, double size,
+                      double shear);
+
 }  // namespace vortelle::text

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "support/test_machine.hpp"
+#include "text/gfn_font.hpp"
+
+namespace vortelle::text {
+
+// A directory of its own for one test, removed afterwards.
+struct TempDir {
+  TempDir() {
+    static std::atomic<int> counter{0};
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    path = std::filesystem::temp_directory_path() /
+           ("vortelle_text_" + std::string(info ? info->name() : "test") + "_" +
+            std::to_string(counter++));
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::filesystem::path path;
+};
+
+// A GFN file built in memory: a header stating the record length and 95 glyph records, all
+// empty until set.
+class GfnFile {
+ public:
+  explicit GfnFile(int record_length) : length_(record_length) {
+    std::string header = std::to_string(record_length) + "\r\n";
+    header.resize(static_cast<size_t>(record_length), ' ');
+    bytes_.assign(header.begin(), header.end());
+    bytes_.resize(static_cast<size_t>(96 * record_length), 0);
+  }
+  // A glyph record: the count, then the point bytes.
+  void Glyph(char code, std::initializer_list<uint8_t> points) {
+    std::vector<uint8_t> record{static_cast<uint8_t>(points.size())};
+    record.insert(record.end(), points.begin(), points.end());
+    Record(code, record);
+  }
+  // The raw bytes of a record, from its first byte.
+  void Record(char code, const std::vector<uint8_t>& record) {
+    size_t at = static_cast<size_t>(code - 31) * static_cast<size_t>(length_);
+    for (size_t i = 0; i < record.size(); ++i) bytes_.at(at + i) = record[i];
+  }
+  void Write(const std::filesystem::path& file) const {
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes_.data()),
+               static_cast<std::streamsize>(bytes_.size()));
+  }
+
+ private:
+  int length_;
+  std::vector<uint8_t> bytes_;
+};
+
+// A machine with one font slot loaded from a GFN file, as start-up leaves it: font 1 current,
+// spacing 3 while loading, upright and not bold.
+struct FontFixture {
+  explicit FontFixture(const GfnFile& file, const std::string& name = "X.GFN")
+      : machine_holder(Options(file, name)) {
+    screen[runner::ScreenWord::FontCount] = 1;
+    screen[runner::ScreenWord::SlantAngle] = 90;
+    screen[runner::ScreenWord::CharSpacing] = 3;
+    fonts.slots.resize(1);
+    SelectFont(screen, 1);
+    std::string base = name.substr(0, name.find('.'));
+    for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    LoadFont(machine_holder.machine, screen, fonts, base);
+  }
+
+  platform::MachineOptions Options(const GfnFile& file, const std::string& name) {
+    file.Write(dir.path / name);
+    platform::MachineOptions options = testing::TestMachine::Defaults();
+    options.directory = dir.path;
+    return options;
+  }
+
+  TempDir dir;
+  testing::TestMachine machine_holder;
+  runner::ScreenState screen;
+  FontTable fonts;
+};
+
+}  // namespace vortelle::text
