@@ -173,7 +173,7 @@ bool WindowHost::HandleEvent(platform::Machine& machine, const SDL_Event& event)
   switch (event.type) {
     case SDL_QUIT:
       // The close button, or SIGINT (Ctrl+C in the terminal), which SDL turns into this event.
-      throw platform::StopRequested{0, ""};
+      throw platform::StopRequested{0, "", "window closed"};
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_EXPOSED:
