@@ -211,6 +211,7 @@ TEST(Player, PauseDropsEarlierKeysAndWaitsForTheNext) {
       {"A@50", 90, 180},       // --pause-ticks stands in for a key
       {"UP@95", 0, 95},        // extended keys end it too
       {"MIDDLE@100-101", 0, 100},
+      {"A@3000000000", 0, 3000000000u},  // a long wait for input costs no time headless
   };
   for (const Case& c : kCases) {
     ShowRun run;
