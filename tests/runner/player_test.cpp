@@ -317,6 +317,25 @@ TEST(Player, HerculesWithoutItsDriverAsksForAKey) {
   EXPECT_EQ(with_driver.recorder.opened.size(), 1u);
 }
 
+TEST(Player, RunsEveryCommandAndSkipsEverythingElse) {
+  const std::vector<std::string> kCommands = {
+      "LOAD NONE.PCX 0", "FADE 00",         "CLR 0,0",     "MOUSE ON",    "MOUSE OFF", "ITALICS ON",
+      "ITALICS OFF",     "BOLD ON",         "BOLD OFF",    "SIZE 1.5",    "KALID 3",   "COLOR 14,1",
+      "AT 3,4",          "LOCATE LEFT,TOP", "PRINT \"P\"", "FPRNT \"F\"", "PAUSE",     "DELAY 0",
+      "SEND 6",          "CLEAR 0",         "BORDER 2",    "LOOP",
+  };
+  std::string script;
+  for (const std::string& command : kCommands) {
+    script += command + "\r\n REM " + command + "\r\nREM\r\n\r\n";
+  }
+  ShowRun run;
+  EXPECT_EQ(run.Play(script), kExitOk);
+  std::vector<std::string> ran;
+  for (const Snapshot& line : run.recorder.lines) ran.push_back(line.raw_line);
+  EXPECT_EQ(ran, kCommands);
+  EXPECT_EQ(run.recorder.end_how, "stopped at LOOP after 1 pass");
+}
+
 TEST(Player, BadBytesAreLinesLikeAnyOther) {
   using namespace std::string_literals;
   std::string script = "\0\xFF junk\r\n"s + "COLOR 5,6\n" + std::string(1 << 20, 'x') + "\r" +
