@@ -311,6 +311,12 @@ TEST(Player, HerculesWithoutItsDriverAsksForAKey) {
   EXPECT_EQ(run.recorder.end_tick, 30u);
   EXPECT_TRUE(run.recorder.opened.empty());
 
+  // With nothing to press the key, the run still ends as the failure it is.
+  ShowRun starved;
+  PlayOptions no_keys = WithKeys("", 0);
+  no_keys.machine.adapter = platform::AdapterKind::Hercules;
+  EXPECT_EQ(starved.Play("", no_keys), kExitShowFailure);
+
   ShowRun with_driver;
   options.machine.adapter = platform::AdapterKind::HerculesWithDriver;
   EXPECT_EQ(with_driver.Play("", options), kExitOk);
