@@ -259,6 +259,28 @@ TEST(Player, PauseWithNothingToEndItStopsTheHeadlessRun) {
   EXPECT_EQ(run.recorder.lines.size(), 1u);
 }
 
+TEST(Player, StarvedPauseStillWaitsForTheTickLimitAndScreenshots) {
+  ShowRun run;
+  PlayOptions options = WithKeys("", 0);
+  options.headless.max_ticks = 500;
+  EXPECT_EQ(run.Play("PAUSE\r\n", options), kExitOk);
+  EXPECT_EQ(run.recorder.end_tick, 500u);
+  EXPECT_EQ(run.recorder.end_how, "tick limit 500");
+
+  ShowRun shot;
+  int shots = 0;
+  options = WithKeys("", 0);
+  options.headless.screenshots = {{400, "x.png"}};
+  options.headless.write_page = [&shots](const platform::VideoAdapter&,
+                                         const std::filesystem::path&, std::string*) {
+    ++shots;
+    return true;
+  };
+  EXPECT_EQ(shot.Play("PAUSE\r\n", options), kExitStarved);
+  EXPECT_EQ(shots, 1);
+  EXPECT_EQ(shot.recorder.end_tick, 400u);
+}
+
 TEST(Player, TickLimitEndsLikeEsc) {
   ShowRun run;
   PlayOptions options;
