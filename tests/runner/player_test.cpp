@@ -381,11 +381,12 @@ TEST(Player, BadBytesAreLinesLikeAnyOther) {
 
 TEST(Player, LogHasALinePerCommandAndHowTheShowEnded) {
   ShowRun run;
-  run.Play("REM\r\nDELAY 1\r\n\r\nbold off\r\nPRINT \"\x01\"\r\n");
+  run.Play("REM\r\nDELAY 1\r\n\r\nbold off\r\nPRINT \"\x01\"\r\nLOAD C:\\X.PCX 0\r\n");
   EXPECT_EQ(run.log.str(),
             "tick 90 pass 1 line 2: DELAY 1\n"
             "tick 108 pass 1 line 4: bold off\n"
             "tick 108 pass 1 line 5: PRINT \"\\x01\"\n"
+            "tick 108 pass 1 line 6: LOAD C:\\X.PCX 0\n"
             "tick 108 end: end of script (exit code 0)\n");
 }
 
