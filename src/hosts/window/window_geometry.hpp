@@ -1,0 +1,48 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace vortelle::hosts {
+
+// How the 640 x 350 picture is shaped on a modern screen. Monitors of the time stretched the
+// 350 lines over a 4:3 tube, so each pixel was taller than wide; `Square` shows one pixel per
+// pixel instead.
+enum class Aspect { Monitor4x3, Square };
+
+std::optional<Aspect> AspectFromName(std::string_view name);
+
+struct Size {
+  int w = 0;
+  int h = 0;
+};
+
+struct Rect {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+};
+
+// The window's inner size at a whole-number scale: 640 x 480 per step for 4:3, 640 x 350 for
+// square pixels.
+Size WindowSizeForScale(Aspect aspect, int scale);
+
+// The largest whole-number scale whose window fits in `usable` (the desktop less its panels),
+// leaving room for the window's frame; never below 1.
+int LargestScaleThatFits(Aspect aspect, Size usable);
+
+// Where the picture goes in an output of `output` pixels: as large as fits with the aspect kept,
+// centred, black bars on the other sides.
+Rect FitPicture(Aspect aspect, Size output);
+
+// Window point to mouse-driver coordinates (0..639, 0..349), clamped to the picture.
+struct DriverPoint {
+  int x = 0;
+  int y = 0;
+};
+DriverPoint DriverPointFromWindow(const Rect& picture, int x, int y);
+// A window point within a driver pixel, so that mapping it back gives the same pixel.
+DriverPoint WindowPointFromDriver(const Rect& picture, int x, int y);
+
+}  // namespace vortelle::hosts

@@ -1,0 +1,377 @@
+#include "hosts/window/window_host.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "hosts/window/frame.hpp"
+#include "hosts/window/key_strings.hpp"
+
+namespace vortelle::hosts {
+
+namespace {
+
+// Drawing may run this far ahead of the wall clock before the host sleeps; shorter sleeps cost
+// more in wake-ups than they give in smoothness.
+constexpr uint64_t kPaceSlackUs = 4'000;
+// While drawing, events are looked at no more often than this.
+constexpr uint64_t kDrawingPumpUs = 2'000;
+
+uint64_t SteadyNanoseconds() {
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
+
+uint16_t ButtonBit(uint8_t sdl_button) {
+  switch (sdl_button) {
+    case SDL_BUTTON_LEFT:
+      return platform::kMouseLeft;
+    case SDL_BUTTON_RIGHT:
+      return platform::kMouseRight;
+    case SDL_BUTTON_MIDDLE:
+      return platform::kMouseMiddle;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::string* error) {
+  auto fail = [&](const char* what) -> std::unique_ptr<WindowHost> {
+    if (error) {
+      *error = std::string("no window can be opened (") + what + ": " + SDL_GetError() +
+               "); use --headless to play without a display";
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  };
+  // A full-screen show stays up when the viewer switches to another program.
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no display");
+
+  SDL_Rect usable{0, 0, 1024, 768};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+  int scale = options.scale > 0 ? options.scale
+                                : LargestScaleThatFits(options.aspect, {usable.w, usable.h});
+  Size size = WindowSizeForScale(options.aspect, scale);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                        SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
+  if (!window) return fail("window");
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer) {
+    SDL_DestroyWindow(window);
+    return fail("renderer");
+  }
+  std::unique_ptr<WindowHost> host(new WindowHost(options, window, renderer));
+  if (!host->picture_ || !host->pointer_) {
+    host.reset();
+    return fail("texture");
+  }
+  return host;
+}
+
+WindowHost::WindowHost(const WindowOptions& options, SDL_Window* window, SDL_Renderer* renderer)
+    : window_(window),
+      renderer_(renderer),
+      aspect_(options.aspect),
+      fullscreen_(options.fullscreen),
+      start_ns_(SteadyNanoseconds()) {
+  picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                               kFrameWidth, kFrameHeight);
+  if (picture_) SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+  pointer_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                               kPointerWidth, kPointerHeight);
+  if (pointer_) {
+    SDL_UpdateTexture(pointer_, nullptr, PointerArgb().data(), kPointerWidth * 4);
+    SDL_SetTextureBlendMode(pointer_, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(pointer_, SDL_ScaleModeNearest);
+  }
+  SDL_DisplayMode mode{};
+  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) {
+    frame_interval_us_ = 1'000'000 / static_cast<uint64_t>(std::clamp(mode.refresh_rate, 24, 240));
+  }
+  SDL_StartTextInput();
+  UpdateSystemCursor(false);
+  // A black window until the show draws.
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderPresent(renderer_);
+}
+
+WindowHost::~WindowHost() {
+  if (scaled_) SDL_DestroyTexture(scaled_);
+  if (pointer_) SDL_DestroyTexture(pointer_);
+  if (picture_) SDL_DestroyTexture(picture_);
+  SDL_DestroyRenderer(renderer_);
+  SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+uint64_t WindowHost::WallMicroseconds() const { return (SteadyNanoseconds() - start_ns_) / 1000; }
+
+void WindowHost::Idle(platform::Machine& machine, platform::WaitKind /*kind*/) {
+  platform::Clock& clock = machine.clock();
+  clock.AdvanceTo(WallMicroseconds());
+  WaitUntil(machine, platform::Clock::MicrosecondsAtTick(clock.Ticks() + 1),
+            /*stop_on_input=*/true);
+  clock.AdvanceTo(WallMicroseconds());
+}
+
+void WindowHost::DrawingProgress(platform::Machine& machine) {
+  platform::Clock& clock = machine.clock();
+  uint64_t now = WallMicroseconds();
+  clock.AdvanceTo(now);
+  uint64_t emulated = clock.NowMicroseconds();
+  if (emulated >= now + kPaceSlackUs) {
+    WaitUntil(machine, emulated, /*stop_on_input=*/false);
+    return;
+  }
+  if (now - last_pump_us_ >= kDrawingPumpUs) {
+    PumpEvents(machine);
+    PresentIfDue(machine, now);
+  }
+}
+
+void WindowHost::ModeChanged(platform::Machine& /*machine*/) { mode_changed_ = true; }
+
+void WindowHost::WaitUntil(platform::Machine& machine, uint64_t until_us, bool stop_on_input) {
+  while (true) {
+    bool input = PumpEvents(machine);
+    WarpPointerIfMoved(machine);
+    uint64_t now = WallMicroseconds();
+    PresentIfDue(machine, now);
+    if (input && stop_on_input) return;
+    if (now >= until_us) return;
+    uint64_t wake = until_us;
+    if (FrameWanted(machine)) wake = std::min(wake, last_present_us_ + frame_interval_us_);
+    // Whole milliseconds, rounded up, and at least one, so the loop never spins.
+    uint64_t wait_ms = wake > now ? (wake - now + 999) / 1000 : 1;
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint64_t>(wait_ms, 1000)));
+  }
+}
+
+bool WindowHost::PumpEvents(platform::Machine& machine) {
+  last_pump_us_ = WallMicroseconds();
+  bool input = false;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    if (HandleEvent(machine, event)) {
+      input = true;
+      if (event.type == SDL_MOUSEBUTTONDOWN) break;
+    }
+  }
+  return input;
+}
+
+bool WindowHost::HandleEvent(platform::Machine& machine, const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      // The close button, or SIGINT (Ctrl+C in the terminal), which SDL turns into this event.
+      throw platform::StopRequested{0, "", "window closed"};
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+          present_needed_ = true;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          // Buttons released outside the window never report their release.
+          if (buttons_ != 0) {
+            buttons_ = 0;
+            machine.mouse().HostSetButtons(0);
+            return true;
+          }
+          break;
+        default:
+          break;
+      }
+      return false;
+    case SDL_KEYDOWN: {
+      SDL_Keycode key = event.key.keysym.sym;
+      Uint16 modifiers = event.key.keysym.mod;
+      if (IsFullscreenToggle(key, modifiers)) {
+        if (!event.key.repeat) ToggleFullscreen();
+        return false;
+      }
+      std::string keys = KeyStringForKey(key, modifiers);
+      if (keys.empty()) return false;
+      machine.keyboard().Push(std::move(keys));
+      return true;
+    }
+    case SDL_TEXTINPUT: {
+      std::string keys = KeyStringForText(event.text.text);
+      for (char c : keys) machine.keyboard().Push(std::string(1, c));
+      return !keys.empty();
+    }
+    case SDL_MOUSEMOTION: {
+      DriverPoint p = DriverPointFromWindow(PictureRect(), event.motion.x, event.motion.y);
+      machine.mouse().HostMove(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y));
+      return false;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      uint16_t bit = ButtonBit(event.button.button);
+      if (bit == 0) return false;
+      DriverPoint p = DriverPointFromWindow(PictureRect(), event.button.x, event.button.y);
+      machine.mouse().HostMove(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y));
+      if (event.type == SDL_MOUSEBUTTONDOWN) {
+        buttons_ |= bit;
+      } else {
+        buttons_ &= static_cast<uint16_t>(~bit);
+      }
+      machine.mouse().HostSetButtons(buttons_);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void WindowHost::ToggleFullscreen() {
+  fullscreen_ = !fullscreen_;
+  SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  present_needed_ = true;
+  system_cursor_shown_ = -1;
+  UpdateSystemCursor(seen_pointer_.visible);
+}
+
+void WindowHost::WarpPointerIfMoved(platform::Machine& machine) {
+  const platform::Mouse& mouse = machine.mouse();
+  if (mouse.PositionSets() == seen_position_sets_) return;
+  seen_position_sets_ = mouse.PositionSets();
+  // Taking the desktop's pointer away from another program would be rude; the driver's position
+  // is set either way, and the next movement in the window takes over from it.
+  if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS)) return;
+  platform::Mouse::State state = mouse.GetState();
+  int window_w = 0, window_h = 0, output_w = 0, output_h = 0;
+  SDL_GetWindowSize(window_, &window_w, &window_h);
+  SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
+  DriverPoint p = WindowPointFromDriver(PictureRect(), state.x, state.y);
+  if (output_w > 0 && output_h > 0) {
+    SDL_WarpMouseInWindow(window_, p.x * window_w / output_w, p.y * window_h / output_h);
+  }
+}
+
+void WindowHost::UpdateSystemCursor(bool emulated_pointer_shown) {
+  // The emulated pointer replaces the desktop's; a full-screen show hides the desktop's always.
+  int shown = (emulated_pointer_shown || fullscreen_) ? 0 : 1;
+  if (shown == system_cursor_shown_) return;
+  system_cursor_shown_ = shown;
+  SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+WindowHost::PointerSeen WindowHost::PointerNow(const platform::Machine& machine) const {
+  const platform::Mouse& mouse = machine.mouse();
+  if (!mouse.PointerVisible() || machine.Mode() != platform::DisplayMode::Graphics640x350) {
+    return {};
+  }
+  platform::Mouse::State state = mouse.GetState();
+  return {true, state.x, state.y};
+}
+
+bool WindowHost::FrameWanted(const platform::Machine& machine) const {
+  if (present_needed_ || mode_changed_ || machine.Mode() != seen_mode_) return true;
+  bool graphics = machine.Mode() == platform::DisplayMode::Graphics640x350;
+  if (graphics ? machine.video().FrontPageWrites() != seen_front_writes_
+               : machine.console().Changes() != seen_console_changes_) {
+    return true;
+  }
+  return PointerNow(machine) != seen_pointer_;
+}
+
+void WindowHost::PresentIfDue(platform::Machine& machine, uint64_t now_us) {
+  if (now_us < last_present_us_ + frame_interval_us_) return;
+  if (!FrameWanted(machine)) return;
+  Present(machine);
+  last_present_us_ = now_us;
+}
+
+void WindowHost::PresentNow(platform::Machine& machine) {
+  Present(machine);
+  last_present_us_ = WallMicroseconds();
+}
+
+void WindowHost::Upload(const platform::Machine& machine) {
+  bool graphics = machine.Mode() == platform::DisplayMode::Graphics640x350;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(picture_, nullptr, &pixels, &pitch) != 0) return;
+  if (graphics) {
+    RenderPage(machine.video(), platform::kFrontPage, static_cast<uint32_t*>(pixels), pitch / 4);
+  } else {
+    RenderConsole(machine.console(), static_cast<uint32_t*>(pixels), pitch / 4);
+  }
+  SDL_UnlockTexture(picture_);
+  seen_front_writes_ = machine.video().FrontPageWrites();
+  seen_console_changes_ = machine.console().Changes();
+  seen_mode_ = machine.Mode();
+  mode_changed_ = false;
+  scaled_stale_ = true;
+}
+
+Rect WindowHost::PictureRect() const {
+  int output_w = 0, output_h = 0;
+  SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
+  return FitPicture(aspect_, {output_w, output_h});
+}
+
+void WindowHost::Present(platform::Machine& machine) {
+  bool graphics = machine.Mode() == platform::DisplayMode::Graphics640x350;
+  if (mode_changed_ || machine.Mode() != seen_mode_ ||
+      (graphics ? machine.video().FrontPageWrites() != seen_front_writes_
+                : machine.console().Changes() != seen_console_changes_)) {
+    Upload(machine);
+  }
+  present_needed_ = false;
+  seen_pointer_ = PointerNow(machine);
+  UpdateSystemCursor(seen_pointer_.visible);
+
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  Rect pic = PictureRect();
+  SDL_Rect dest{pic.x, pic.y, pic.w, pic.h};
+  if (pic.w % kFrameWidth == 0 && pic.h % kFrameHeight == 0) {
+    // Whole multiples: every pixel becomes a block of pixels, exactly.
+    SDL_RenderCopy(renderer_, picture_, nullptr, &dest);
+  } else {
+    // Any other size: enlarge by whole multiples first, then smooth down to the window, so that
+    // pixel edges stay sharp and every row keeps the same height.
+    Size want{kFrameWidth * ((pic.w + kFrameWidth - 1) / kFrameWidth),
+              kFrameHeight * ((pic.h + kFrameHeight - 1) / kFrameHeight)};
+    if (!scaled_ || want.w != scaled_size_.w || want.h != scaled_size_.h) {
+      if (scaled_) SDL_DestroyTexture(scaled_);
+      scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                  want.w, want.h);
+      scaled_size_ = want;
+      scaled_stale_ = true;
+      if (scaled_) SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
+    }
+    if (scaled_ && scaled_stale_ && SDL_SetRenderTarget(renderer_, scaled_) == 0) {
+      SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      scaled_stale_ = false;
+    }
+    SDL_RenderCopy(renderer_, scaled_ ? scaled_ : picture_, nullptr, &dest);
+  }
+  if (seen_pointer_.visible) {
+    SDL_Rect clip = dest;
+    SDL_RenderSetClipRect(renderer_, &clip);
+    SDL_Rect at{pic.x + seen_pointer_.x * pic.w / kFrameWidth,
+                pic.y + seen_pointer_.y * pic.h / kFrameHeight,
+                std::max(1, kPointerWidth * pic.w / kFrameWidth),
+                std::max(1, kPointerHeight * pic.h / kFrameHeight)};
+    SDL_RenderCopy(renderer_, pointer_, nullptr, &at);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+  }
+  SDL_RenderPresent(renderer_);
+}
+
+}  // namespace vortelle::hosts

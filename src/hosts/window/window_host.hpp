@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "hosts/window/window_geometry.hpp"
+#include "platform/host.hpp"
+#include "platform/machine.hpp"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace vortelle::hosts {
+
+struct WindowOptions {
+  Aspect aspect = Aspect::Monitor4x3;
+  int scale = 0;  // the starting size in whole steps; 0 for the largest that fits the desktop
+  bool fullscreen = false;
+  std::string title = "Vortelle";
+};
+
+// The host of a person at a desktop: the show plays in a window, in real time.
+//
+// Emulated time follows the wall clock. Drawing charges emulated time as it goes; when that runs
+// ahead of the wall clock, the host sleeps to keep pace and presents frames meanwhile, so a slide
+// is watched as it moves and the splash screen builds in front of the viewer. The waits of the
+// show sleep until the next tick or input event, so a long DELAY costs next to nothing.
+//
+// The front page (or, in text mode, the 80 x 25 text screen) is shown through the fixed palette,
+// uploaded only when it changed, at most once per refresh of the display. Keys become key strings
+// in the keyboard buffer; the pointer's place in the picture and the buttons become the mouse
+// driver's state. Closing the window or Ctrl+C in the terminal ends the show with exit code 0.
+class WindowHost : public platform::Host {
+ public:
+  // Opens the window. When no window can be opened (no display), returns null and sets *error to
+  // one line that says so.
+  static std::unique_ptr<WindowHost> Open(const WindowOptions& options, std::string* error);
+  ~WindowHost() override;
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  void Idle(platform::Machine& machine, platform::WaitKind kind) override;
+  void DrawingProgress(platform::Machine& machine) override;
+  void ModeChanged(platform::Machine& machine) override;
+
+  // Shows the current screen at once, without waiting for the next refresh (tests, and a last
+  // frame before a pause that is not a wait).
+  void PresentNow(platform::Machine& machine);
+  bool Fullscreen() const { return fullscreen_; }
+
+ private:
+  struct PointerSeen {
+    bool visible = false;
+    int x = -1;
+    int y = -1;
+    bool operator==(const PointerSeen&) const = default;
+  };
+
+  WindowHost(const WindowOptions& options, SDL_Window* window, SDL_Renderer* renderer);
+
+  uint64_t WallMicroseconds() const;
+  // Waits until the wall clock reaches `until_us` (emulated time's scale), handling events and
+  // presenting frames meanwhile. Returns early when `stop_on_input` and a key or button arrived.
+  void WaitUntil(platform::Machine& machine, uint64_t until_us, bool stop_on_input);
+  // Handles every waiting event; true when a key or a mouse button came in. A button press stops
+  // the pass, so that the show sees the button down even when the release is already queued.
+  bool PumpEvents(platform::Machine& machine);
+  bool HandleEvent(platform::Machine& machine, const SDL_Event& event);
+  void ToggleFullscreen();
+  void WarpPointerIfMoved(platform::Machine& machine);
+  void UpdateSystemCursor(bool emulated_pointer_shown);
+  // True when the picture, the mode or the pointer changed since the last frame.
+  bool FrameWanted(const platform::Machine& machine) const;
+  void PresentIfDue(platform::Machine& machine, uint64_t now_us);
+  void Present(platform::Machine& machine);
+  void Upload(const platform::Machine& machine);
+  Rect PictureRect() const;
+  PointerSeen PointerNow(const platform::Machine& machine) const;
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* picture_ = nullptr;  // 640 x 350, the frame as the adapter shows it
+  SDL_Texture* scaled_ = nullptr;   // whole-number enlargement, smoothed down to the window
+  Size scaled_size_{};
+  bool scaled_stale_ = true;
+  SDL_Texture* pointer_ = nullptr;
+
+  Aspect aspect_ = Aspect::Monitor4x3;
+  bool fullscreen_ = false;
+  uint64_t start_ns_ = 0;  // steady clock at opening
+  uint64_t frame_interval_us_ = 16'667;
+  uint64_t last_present_us_ = 0;
+  uint64_t last_pump_us_ = 0;
+
+  uint64_t seen_front_writes_ = UINT64_MAX;
+  uint64_t seen_console_changes_ = UINT64_MAX;
+  platform::DisplayMode seen_mode_ = platform::DisplayMode::Text80x25;
+  bool mode_changed_ = true;
+  bool present_needed_ = true;
+  PointerSeen seen_pointer_{};
+  uint64_t seen_position_sets_ = 0;
+  uint16_t buttons_ = 0;
+  int system_cursor_shown_ = -1;
+};
+
+}  // namespace vortelle::hosts
