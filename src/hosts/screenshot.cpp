@@ -1,12 +1,114 @@
 #include "hosts/screenshot.hpp"
 
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+#include "platform/palette.hpp"
+
 namespace vortelle::hosts {
 
-// FIXME: placeholder until the libpng writer lands.
-bool WritePagePng(const platform::VideoAdapter&, uint32_t, const std::filesystem::path&,
-                  std::string* error) {
-  if (error) *error = "screenshots are not available yet";
-  return false;
+namespace {
+
+using platform::kScreenHeight;
+using platform::kScreenWidth;
+
+// Two pixels a byte, the left one in the high nibble.
+constexpr int kRowBytes = kScreenWidth / 2;
+
+// The 640 x 350 mode fills a 4:3 screen, so a pixel is 35 units wide for every 48 units of
+// height. pHYs states it as pixels per unit: 48 across, 35 down, the unit left unspecified.
+constexpr png_uint_32 kPixelsPerUnitX = 48;
+constexpr png_uint_32 kPixelsPerUnitY = 35;
+
+// libpng reports a fatal error by calling this and expects it not to return.
+struct ErrorContext {
+  char message[200] = {};
+};
+
+void OnPngError(png_structp png, png_const_charp message) {
+  auto* context = static_cast<ErrorContext*>(png_get_error_ptr(png));
+  std::snprintf(context->message, sizeof context->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// The libpng part on its own, with nothing but plain locals, so that the longjmp of an error
+// skips no destructor. Returns false with the message in *context.
+bool EncodePng(std::FILE* out, const std::vector<png_bytep>& rows, ErrorContext* context) {
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, context, OnPngError, OnPngWarning);
+  if (png == nullptr) {
+    std::snprintf(context->message, sizeof context->message, "out of memory");
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    std::snprintf(context->message, sizeof context->message, "out of memory");
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+
+  png_color palette[platform::kPalette.size()];
+  for (size_t i = 0; i < platform::kPalette.size(); ++i) {
+    palette[i] = {platform::kPalette[i].r, platform::kPalette[i].g, platform::kPalette[i].b};
+  }
+  png_init_io(png, out);
+  png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 4, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, palette, static_cast<int>(platform::kPalette.size()));
+  png_set_pHYs(png, info, kPixelsPerUnitX, kPixelsPerUnitY, PNG_RESOLUTION_UNKNOWN);
+  png_write_info(png, info);
+  png_write_image(png, const_cast<png_bytepp>(rows.data()));
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+bool WritePagePng(const platform::VideoAdapter& video, uint32_t page,
+                  const std::filesystem::path& file, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = "cannot write " + file.string() + ": " + why;
+    return false;
+  };
+
+  std::vector<png_byte> pixels(static_cast<size_t>(kRowBytes) * kScreenHeight);
+  std::vector<png_bytep> rows(kScreenHeight);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    png_bytep row = pixels.data() + static_cast<size_t>(y) * kRowBytes;
+    rows[y] = row;
+    for (int x = 0; x < kScreenWidth; x += 2) {
+      row[x / 2] = static_cast<png_byte>(video.PixelColour(page, x, y) << 4 |
+                                         video.PixelColour(page, x + 1, y));
+    }
+  }
+
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  if (out == nullptr) return fail(std::strerror(errno));
+  ErrorContext context;
+  bool encoded = EncodePng(out, rows, &context);
+  bool flushed = std::fflush(out) == 0 && !std::ferror(out);
+  std::string flush_error = flushed ? "" : std::strerror(errno);
+  bool closed = std::fclose(out) == 0;
+  if (encoded && flushed && closed) return true;
+
+  // A half-written picture is worse than none.
+  std::error_code ignored;
+  std::filesystem::remove(file, ignored);
+  if (!encoded) return fail(context.message);
+  return fail(flush_error.empty() ? "the file could not be closed" : flush_error);
 }
 
 }  // namespace vortelle::hosts

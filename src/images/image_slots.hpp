@@ -22,6 +22,8 @@ struct ImageSlot {
 class SlotTable {
  public:
   static constexpr int kSlots = 10;
+  // The five created slots take their two words each from the machine's free memory; when even
+  // that is not there, the show ends with the "Out of memory" fatal error.
   explicit SlotTable(platform::Machine& machine);
   ImageSlot& slot(int number) { return slots_[static_cast<size_t>(number - 1)]; }
   const ImageSlot& slot(int number) const { return slots_[static_cast<size_t>(number - 1)]; }
@@ -30,10 +32,18 @@ class SlotTable {
   std::array<ImageSlot, kSlots> slots_;
 };
 
-// LOAD: reads the file into the slot; ends the show with a LoadFailure on failure.
+// The largest file a slot can hold: its word count N = size / 2 + 1 must stay a signed 16-bit
+// number, so the block is at most 65,536 bytes.
+inline constexpr int32_t kLargestSlotFile = 65'533;
+
+inline constexpr const char* kOutOfSlotMemory = "Ran Out of memory for PCX arrays";
+inline constexpr const char* kLoadErrorPrefix = "An Error has occured loading file ";
+
+// LOAD: reads the file into the slot; ends the show with a LoadFailure on failure. Slot numbers
+// outside 1 to 10 load nothing.
 void LoadSlot(platform::Machine& machine, SlotTable& slots, std::string_view file_name,
               int16_t slot);
-// CLEAR: gives the slot's storage back.
+// CLEAR: gives the slot's storage back. Slot numbers outside 1 to 10 change nothing.
 void ClearSlot(SlotTable& slots, int16_t slot);
 
 }  // namespace vortelle::images

@@ -2,12 +2,155 @@
 
 namespace vortelle::images {
 
-// FIXME: stubs until the decoder lands.
-void SendSlot(platform::VideoAdapter&, const SlotTable&, int16_t) {}
-void DecodePcx(platform::VideoAdapter&, std::span<const uint8_t>, uint16_t) {}
-void ResetGraphicsController(platform::VideoAdapter&) {}
-void SetMapMask(platform::VideoAdapter& video, uint8_t mask) {
+namespace {
+
+using platform::GraphicsRegister;
+using platform::kBytesPerRow;
+using platform::kPageBytes;
+using platform::VideoAdapter;
+
+// The header fields the decoder reads, as byte offsets into the file.
+constexpr size_t kEncodingOffset = 2;
+constexpr size_t kXminOffset = 4;
+constexpr size_t kYminOffset = 6;
+constexpr size_t kYmaxOffset = 10;
+constexpr size_t kPlanesOffset = 65;
+constexpr size_t kBytesPerLineOffset = 66;
+constexpr size_t kDataOffset = 128;
+
+constexpr uint8_t kRunLengthEncoded = 1;
+// Bytes up to C0h stand for themselves; C1h to FFh repeat the next byte (byte - C0h) times.
+constexpr uint8_t kLargestLiteral = 0xC0;
+
+// Header bytes beyond the end of a short file read as zero, as the zero-filled slot would give.
+uint8_t ByteAt(std::span<const uint8_t> source, size_t offset) {
+  return offset < source.size() ? source[offset] : 0;
+}
+
+uint16_t WordAt(std::span<const uint8_t> source, size_t offset) {
+  return static_cast<uint16_t>(ByteAt(source, offset) | (ByteAt(source, offset + 1) << 8));
+}
+
+// The decoder's state while it runs: where the next byte goes and which plane line it belongs to.
+class PlaneWriter {
+ public:
+  PlaneWriter(VideoAdapter& video, uint16_t page, uint16_t x_min, uint16_t y_min, uint16_t y_max,
+              uint8_t planes, uint16_t bytes_per_line)
+      : video_(video),
+        page_start_(platform::PageOffset(page)),
+        destination_(x_min),
+        // The count is 16 bits wide, so a line of 0 bytes ends only after 65,536 of them.
+        line_bytes_(bytes_per_line == 0 ? 0x10000u : bytes_per_line),
+        // The shifted bit is kept to 8 bits, so eight or more planes stop at mask 0.
+        stop_mask_(planes < 8 ? static_cast<uint8_t>(1u << planes) : 0),
+        row_(y_min),
+        y_max_(y_max) {
+    SetMapMask(video_, plane_mask_);
+  }
+
+  bool finished() const { return finished_; }
+
+  // Writes one byte at the destination and moves on; a completed plane line selects the next
+  // plane, a completed row the next row.
+  void Output(uint8_t value) {
+    if (destination_ < kPageBytes) video_.Write(page_start_ + destination_, value);
+    ++destination_;
+    if (++count_ != line_bytes_) return;
+
+    destination_ -= line_bytes_;
+    count_ = 0;
+    plane_mask_ = static_cast<uint8_t>(plane_mask_ << 1);
+    if (plane_mask_ == stop_mask_) {
+      plane_mask_ = 1;
+      destination_ += kBytesPerRow;
+      ++row_;
+      // The row counter is 16 bits wide: past FFFFh it wraps to 0, which is never beyond Ymax,
+      // so the page's end has to stop such a header.
+      if (row_ > y_max_ || destination_ >= kPageBytes) {
+        finished_ = true;
+        return;
+      }
+    } else if (plane_mask_ == 0) {
+      // With no planes per row the mask runs out before it meets the stop mask: no row can ever
+      // complete and no further byte can reach a plane.
+      finished_ = true;
+      return;
+    }
+    SetMapMask(video_, plane_mask_);
+  }
+
+ private:
+  VideoAdapter& video_;
+  uint32_t page_start_;
+  uint32_t destination_;
+  uint32_t count_ = 0;
+  uint32_t line_bytes_;
+  uint8_t plane_mask_ = 1;
+  uint8_t stop_mask_;
+  uint16_t row_;
+  uint16_t y_max_;
+  bool finished_ = false;
+};
+
+}  // namespace
+
+void SetMapMask(VideoAdapter& video, uint8_t mask) {
   video.WriteSequencer(platform::SequencerRegister::MapMask, mask);
+}
+
+void ResetGraphicsController(VideoAdapter& video) {
+  SetMapMask(video, 0x0F);
+  video.WriteGraphics(GraphicsRegister::EnableSetReset, 0x00);
+  video.WriteGraphics(GraphicsRegister::ColourCompare, 0x00);
+  video.WriteGraphics(GraphicsRegister::DataRotate, 0x00);
+  video.WriteGraphics(GraphicsRegister::BitMask, 0xFF);
+  video.WriteGraphics(GraphicsRegister::ColourDontCare, 0x0F);
+  video.WriteGraphics(GraphicsRegister::Mode, 0x00);
+}
+
+void DecodePcx(VideoAdapter& video, std::span<const uint8_t> source, uint16_t page) {
+  if (ByteAt(source, kEncodingOffset) != kRunLengthEncoded) {
+    SetMapMask(video, 0x0F);
+    return;
+  }
+  const uint16_t x_min = WordAt(source, kXminOffset);
+  const uint16_t y_min = WordAt(source, kYminOffset);
+  const uint16_t y_max = WordAt(source, kYmaxOffset);
+  const uint8_t planes = ByteAt(source, kPlanesOffset);
+  const uint16_t bytes_per_line = WordAt(source, kBytesPerLineOffset);
+
+  // Write mode 0 with the bit mask open and no set/reset: each byte the processor writes replaces
+  // the eight pixels of the one plane the map mask enables, without a read of display memory.
+  SetMapMask(video, 0x0F);
+  video.WriteGraphics(GraphicsRegister::EnableSetReset, 0x00);
+  video.WriteGraphics(GraphicsRegister::ColourCompare, 0x00);
+  video.WriteGraphics(GraphicsRegister::DataRotate, 0x00);
+  video.WriteGraphics(GraphicsRegister::Mode, 0x00);
+  video.WriteGraphics(GraphicsRegister::BitMask, 0xFF);
+  video.WriteGraphics(GraphicsRegister::ColourDontCare, 0x0F);
+
+  PlaneWriter writer(video, page, x_min, y_min, y_max, planes, bytes_per_line);
+  // A picture that starts beyond the page has nothing to draw.
+  size_t position = x_min < kPageBytes ? kDataOffset : source.size();
+  // Data that ends early ends the picture: nothing past the source is read.
+  while (!writer.finished() && position < source.size()) {
+    uint8_t item = source[position++];
+    if (item <= kLargestLiteral) {
+      writer.Output(item);
+      continue;
+    }
+    if (position >= source.size()) break;
+    uint8_t value = source[position++];
+    for (int n = item - kLargestLiteral; n > 0 && !writer.finished(); --n) writer.Output(value);
+  }
+  SetMapMask(video, 0x0F);
+}
+
+void SendSlot(VideoAdapter& video, const SlotTable& slots, int16_t slot) {
+  if (slot >= 1 && slot <= SlotTable::kSlots) {
+    DecodePcx(video, slots.slot(slot).bytes(), platform::kBackPage);
+  }
+  ResetGraphicsController(video);
 }
 
 }  // namespace vortelle::images

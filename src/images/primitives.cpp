@@ -231,10 +231,7 @@ void CopyWholePage(VideoAdapter& video) {
   video.WriteGraphics(GraphicsRegister::Mode, 0x01);
   uint32_t from = platform::PageOffset(platform::kBackPage);
   uint32_t to = platform::PageOffset(platform::kFrontPage);
-  for (uint32_t i = 0; i < platform::kDisplayedBytes; ++i) {
-    video.Read(from + i);
-    video.Write(to + i, 0);
-  }
+  video.ReadThenWrite(from, to, platform::kDisplayedBytes, 0);
   video.WriteGraphics(GraphicsRegister::Mode, 0x00);
 }
 

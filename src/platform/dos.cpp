@@ -108,7 +108,9 @@ Dos::Resolved Dos::Resolve(std::string_view name) const {
   for (size_t i = 0; i < components.size(); ++i) {
     bool last = i + 1 == components.size();
     if (components[i] == "..") {
-      dir = dir.parent_path();
+      // Appended rather than taken off the path: the parent of "." or of "dir/" is not what
+      // parent_path() gives.
+      dir /= "..";
       if (last) return {dir, DosError::None};
       continue;
     }

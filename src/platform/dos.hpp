@@ -42,7 +42,9 @@ class DosBlock {
 // case-insensitively. '\' and '/' both separate directories; a drive letter ("C:") is ignored.
 class Dos {
  public:
-  static constexpr int64_t kDefaultFreeMemory = 600 * 1024;
+  // Enough for all ten picture slots holding the largest file a slot takes (65,536 bytes each),
+  // with room to spare; a smaller figure from the command line shows the out-of-memory path.
+  static constexpr int64_t kDefaultFreeMemory = 10 * 65'536 + 64 * 1024;
 
   explicit Dos(std::filesystem::path current_directory, int64_t free_memory = kDefaultFreeMemory);
 

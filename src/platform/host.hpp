@@ -15,6 +15,7 @@ enum class WaitKind { Time, Input };
 struct StopRequested {
   int exit_code = 0;
   std::string message;  // empty for a quiet stop
+  std::string reason;   // for the run log when the message is empty ("tick limit reached")
 };
 
 // Everything that differs between a window, a headless run and a recording lives below this

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <deque>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace vortelle::platform {
 
@@ -31,5 +33,12 @@ class Keyboard {
  private:
   std::deque<std::string> buffer_;
 };
+
+// The key string that a named key gives, for scripted input and the window host: ENTER, ESC,
+// SPACE, TAB, BACKSPACE, COMMA, the extended keys UP, DOWN, ARROWLEFT, ARROWRIGHT, HOME, END,
+// PGUP, PGDN, INS, DEL, F1 to F12 (code 0 and the scan code), or a single printable character,
+// which stands for itself. Names of more than one character are case-insensitive. Nothing for an
+// unknown name.
+std::optional<std::string> KeyStringFromName(std::string_view name);
 
 }  // namespace vortelle::platform

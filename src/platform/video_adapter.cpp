@@ -23,6 +23,11 @@ void VideoAdapter::WriteGraphics(GraphicsRegister index, uint8_t value) {
   auto i = static_cast<size_t>(index);
   assert(i < graphics_.size());
   graphics_[i] = value;
+  // Line drawing loads the bit mask once a pixel; it alone needs no full recomputation.
+  if (index == GraphicsRegister::BitMask) {
+    bit_mask_expanded_ = value * 0x01010101u;
+    return;
+  }
   Recompute();
 }
 
@@ -42,6 +47,42 @@ void VideoAdapter::OutWord(uint16_t port, uint16_t word) {
     if (index < kGraphicsRegisterCount) WriteGraphics(static_cast<GraphicsRegister>(index), value);
   } else if (port == kSequencerPort) {
     WriteSequencer(static_cast<SequencerRegister>(index), value);
+  }
+}
+
+void VideoAdapter::ReadThenWrite(uint32_t from, uint32_t to, uint32_t count, uint8_t value) {
+  while (count > 0) {
+    // The access that reaches the sync point must be a real Read or Write, so the sync function
+    // sees memory exactly as the single calls would leave it. Up to then, whole pairs run in
+    // bulk when the write mode is the latch copy and neither range wraps round the plane.
+    uint64_t before_sync = sync_at_ > accesses_ ? sync_at_ - accesses_ - 1 : 0;
+    uint64_t bulk = std::min<uint64_t>(count, before_sync / 2);
+    from &= kPlaneBytes - 1;
+    to &= kPlaneBytes - 1;
+    if (write_mode_ != 1 || from + bulk > kPlaneBytes || to + bulk > kPlaneBytes) bulk = 0;
+    if (bulk > 0) {
+      auto n = static_cast<uint32_t>(bulk);
+      uint32_t* memory = memory_.data();
+      uint32_t keep = ~map_mask_expanded_;
+      uint32_t take = map_mask_expanded_;
+      // Forward, one pair after the other: overlapping ranges read what the earlier pairs wrote.
+      for (uint32_t i = 0; i < n; ++i) {
+        uint32_t data = memory[from + i];
+        memory[to + i] = (memory[to + i] & keep) | (data & take);
+      }
+      // The last read came before the last write; they touch the same cell only when from equals
+      // to, and then the latch copy wrote the cell's own value back.
+      latches_ = memory[from + n - 1];
+      accesses_ += 2 * bulk;
+      if (to < kPageBytes) front_writes_ += std::min(n, kPageBytes - to);
+      from += n;
+      to += n;
+      count -= n;
+      continue;
+    }
+    Read(from++);
+    Write(to++, value);
+    --count;
   }
 }
 

@@ -109,6 +109,11 @@ class VideoAdapter {
     if (++accesses_ >= sync_at_) sync_fn_(sync_context_);
   }
 
+  // `count` pairs of Read(from + i) and Write(to + i, value), one pair after the other, with the
+  // same result, counters and sync points as those calls. The latch copy of write mode 1 runs as
+  // a plain loop over the interleaved memory; other modes take the pairs one at a time.
+  void ReadThenWrite(uint32_t from, uint32_t to, uint32_t count, uint8_t value);
+
   uint32_t Latches() const { return latches_; }
   uint8_t Latch(int plane) const { return static_cast<uint8_t>(latches_ >> (8 * plane)); }
 

@@ -1,9 +1,10 @@
 #include "runner/number_reader.hpp"
 
-#include <cfenv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+
+#include "runner/show_errors.hpp"
 
 namespace vortelle::runner {
 
@@ -11,7 +12,7 @@ std::string_view Piece(std::string_view line, int first, int last) {
   if (first < 1) first = 1;
   if (last < first || static_cast<size_t>(first) > line.size()) return {};
   size_t start = static_cast<size_t>(first) - 1;
-  size_t length = static_cast<size_t>(last - first + 1);
+  size_t length = static_cast<size_t>(last) - static_cast<size_t>(first) + 1;
   return line.substr(start, length);
 }
 
@@ -26,11 +27,12 @@ namespace {
 bool IsSkipped(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// "&H" and "&O" integers, as BASIC reads them: up to four digits give a 16-bit value (&HFFFF is
-// -1), longer ones a 32-bit value.
+[[noreturn]] void Overflow() { throw FatalError(kOverflow); }
+
+// "&H" and "&O" integers, as BASIC reads them: a value that fits 16 bits is a 16-bit integer
+// (&HFFFF is -1), a larger one a 32-bit integer (&H10000 is 65536); beyond 32 bits it overflows.
 double ReadRadix(std::string_view text, int radix) {
   uint64_t value = 0;
-  size_t digits = 0;
   for (char c : text) {
     int digit;
     if (IsDigit(c)) {
@@ -44,10 +46,11 @@ double ReadRadix(std::string_view text, int radix) {
     }
     if (digit >= radix) break;
     value = value * static_cast<uint64_t>(radix) + static_cast<uint64_t>(digit);
-    if (value > 0xFFFFFFFFull) value = 0xFFFFFFFFull;
-    ++digits;
+    if (value > 0xFFFFFFFFull) Overflow();
   }
-  if (value <= 0xFFFF) return static_cast<double>(static_cast<int16_t>(static_cast<uint16_t>(value)));
+  if (value <= 0xFFFF) {
+    return static_cast<double>(static_cast<int16_t>(static_cast<uint16_t>(value)));
+  }
   return static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(value)));
 }
 
@@ -64,7 +67,8 @@ double ReadNumber(std::string_view piece) {
   }
 
   // Gather the characters of a decimal number, skipping blanks between them, into a form that
-  // strtod reads with correct rounding.
+  // strtod reads with correct rounding. The program never changes the C locale, so strtod's
+  // decimal point is always '.'.
   std::string text;
   enum class Stage { Sign, Mantissa, ExponentSign, Exponent } stage = Stage::Sign;
   bool point = false;
@@ -102,7 +106,10 @@ double ReadNumber(std::string_view piece) {
   if (stage == Stage::ExponentSign || (stage == Stage::Exponent && !IsDigit(text.back()))) {
     text.push_back('0');
   }
-  return std::strtod(text.c_str(), nullptr);
+  double value = std::strtod(text.c_str(), nullptr);
+  // Too small a number reads as 0 (strtod gives 0 or a denormal); too large a one overflows.
+  if (std::isinf(value)) Overflow();
+  return value;
 }
 
 int16_t RoundToInt16(double value) {
@@ -110,6 +117,13 @@ int16_t RoundToInt16(double value) {
   if (value >= 32767.0) return 32767;
   if (value <= -32768.0) return -32768;
   return static_cast<int16_t>(std::nearbyint(value));
+}
+
+int16_t ReadRounded(std::string_view piece) {
+  // The default rounding mode of the floating-point unit rounds halves to even.
+  double rounded = std::nearbyint(ReadNumber(piece));
+  if (rounded < -32768.0 || rounded > 32767.0) Overflow();
+  return static_cast<int16_t>(rounded);
 }
 
 }  // namespace vortelle::runner

@@ -13,13 +13,15 @@ std::string_view PieceFrom(std::string_view line, int first);
 // The number reader: blanks, tabs and line feeds are skipped anywhere in a decimal number; an
 // optional sign, digits with at most one point, an optional exponent (E or D); "&H" hexadecimal
 // and "&O" or "&" + digit octal integers. Reading stops at the first character that cannot
-// continue the number; a piece without a number reads as 0.
+// continue the number; a piece without a number reads as 0. A number too large for a 64-bit real
+// (or a hexadecimal or octal one beyond 32 bits) ends the show with the fatal error "Overflow".
 double ReadNumber(std::string_view piece);
 
 // Nearest integer, halves to the even neighbour. Values outside the 16-bit range saturate.
 int16_t RoundToInt16(double value);
 
-// ReadNumber then RoundToInt16.
-inline int16_t ReadRounded(std::string_view piece) { return RoundToInt16(ReadNumber(piece)); }
+// ReadNumber, then the nearest integer with halves to even. A result outside -32768..32767 ends
+// the show with the fatal error "Overflow", as assigning it to a 16-bit integer would.
+int16_t ReadRounded(std::string_view piece);
 
 }  // namespace vortelle::runner

@@ -9,7 +9,9 @@ namespace vortelle::runner {
 // runs the matching exit path and turns them into an exit code.
 
 // EndShow: the end of the script, or Esc / the left button during a wait. Exit code 0.
-struct ShowEnded {};
+struct ShowEnded {
+  std::string reason;  // for the run log: "end of script", "Esc or left mouse button"
+};
 
 // RestartShow (LOOP): start-up runs again from its first step.
 struct ShowRestart {};
@@ -20,9 +22,11 @@ struct ScriptErrorReport {};
 // The Hercules-class machine without its resident driver.
 struct HerculesDriverMissing {};
 
-// A picture-loading failure: text mode, the message, program ends.
+// A picture-loading failure: text mode, the message, program ends. The thrower only throws; the
+// Player switches to text mode and writes the message on the screen and to the terminal.
 struct LoadFailure {
-  std::string message;  // "Ran Out of memory for PCX arrays" or "An Error has occured loading file X"
+  std::string
+      message;  // "Ran Out of memory for PCX arrays" or "An Error has occured loading file X"
 };
 
 // The fatal error report: the standard message ("File not found", "Illegal function call", ...)
@@ -45,11 +49,12 @@ inline constexpr const char* kIllegalFunctionCall = "Illegal function call";
 inline constexpr const char* kFileNotFound = "File not found";
 inline constexpr const char* kPathNotFound = "Path not found";
 inline constexpr const char* kOutOfMemory = "Out of memory";
+inline constexpr const char* kOverflow = "Overflow";
 
 // Exit codes: 0 for a show that ended normally (end of script, Esc, left button).
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitShowFailure = 1;   // ERROR, load failures, fatal errors, Hercules
-inline constexpr int kExitUsage = 2;         // a wrong command-line option
-inline constexpr int kExitStarved = 3;       // headless: waiting for input that cannot come
+inline constexpr int kExitShowFailure = 1;  // ERROR, load failures, fatal errors, Hercules
+inline constexpr int kExitUsage = 2;        // a wrong command-line option
+inline constexpr int kExitStarved = 3;      // headless: waiting for input that cannot come
 
 }  // namespace vortelle::runner

@@ -5,24 +5,15 @@
 
 #include "platform/machine.hpp"
 #include "runner/screen_state.hpp"
+#include "transitions/transition_state.hpp"
 
 namespace vortelle::transitions {
 
-// What the wipe engines keep between runs: one pacing deadline per engine variant and the
-// dissolve position. Created with the show, afresh after LOOP.
-struct TransitionState {
-  int32_t box_in_reveal = 0, box_in_fill = 0;
-  int32_t box_out_reveal = 0, box_out_fill = 0;
-  int32_t blocks_reveal = 0, blocks_fill = 0;
-  int32_t diagonal_reveal = 0, diagonal_fill = 0;
-  int32_t rows_reveal = 0, rows_fill = 0;
-  int32_t dissolve_reveal = 0;
-  uint16_t dissolve_position = 0;
-};
-
-// FADE: the effect number in characters 7-8 of the (folded) line.
+// FADE: the effect number in characters 7-8 of the (folded) line; 1 to 19 reveal the back page
+// on the front page, other numbers do nothing.
 void RunFade(platform::Machine& machine, TransitionState& state, std::string_view line);
-// CLR: the effect in characters 4-5, the colour in the two characters after the first comma.
+// CLR: the effect in characters 4-5, the colour in the two characters after the first comma;
+// effects 1 to 6 paint the front page, other numbers do nothing.
 void RunClr(platform::Machine& machine, TransitionState& state, const runner::ScreenState& screen,
             std::string_view line);
 

@@ -1,0 +1,123 @@
+#include "app/command_line.hpp"
+
+#include <CLI/CLI.hpp>
+#include <limits>
+
+#ifndef VORTELLE_VERSION
+#define VORTELLE_VERSION "unknown"
+#endif
+
+namespace vortelle::app {
+
+void ReportUsageError(std::ostream& err, const std::string& what) {
+  err << "vortelle: " << what << "\nRun 'vortelle --help' for usage.\n";
+}
+
+std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv, std::ostream& out,
+                                               std::ostream& err) {
+  AppOptions options;
+  CLI::App cli{"Plays a picture show script on an emulated EGA/VGA PC.", "vortelle"};
+  cli.set_version_flag("--version", std::string("vortelle ") + VORTELLE_VERSION);
+
+  cli.add_option("SCRIPT", options.script,
+                 "The show script (default VORTELLE.SPT); found case-insensitively")
+      ->type_name("FILE");
+  cli.add_option("-C,--directory", options.directory,
+                 "Run the show in DIR, as its current directory")
+      ->type_name("DIR")
+      ->check(CLI::ExistingDirectory);
+  CLI::Option* headless = cli.add_flag("--headless", options.headless,
+                                       "No window: a virtual clock, as fast as it goes");
+  std::string screenshot;
+  cli.add_option("--screenshot", screenshot,
+                 "When the show ends, write its last graphics screen as a PNG")
+      ->type_name("FILE");
+  std::vector<std::string> screenshots_at;
+  cli.add_option("--screenshot-at", screenshots_at,
+                 "The screen when the tick count first reaches TICK, as a PNG (repeatable)")
+      ->type_name("TICK=FILE")
+      ->needs(headless);
+  std::vector<std::string> keys;
+  cli.add_option(
+         "--keys", keys,
+         "Scripted input: EVENT@TICK items separated by commas, e.g. SPACE@200,RIGHT@300-310")
+      ->type_name("LIST")
+      ->needs(headless);
+  cli.add_option("--pause-ticks", options.pause_ticks,
+                 "A wait for input that gets none within N ticks goes on as if a key were pressed "
+                 "(default 90; 0: never)")
+      ->type_name("N")
+      ->needs(headless);
+  uint32_t max_ticks = 0;
+  CLI::Option* max_ticks_option =
+      cli.add_option("--max-ticks", max_ticks,
+                     "End the show like Esc when the tick count reaches N")
+          ->type_name("N")
+          ->needs(headless);
+  int passes = 0;
+  CLI::Option* passes_option =
+      cli.add_option("--passes", passes,
+                     "End the show instead of starting pass N+1 through LOOP (default: 1 "
+                     "headless, unlimited in the window)")
+          ->type_name("N")
+          ->check(CLI::Range(1, std::numeric_limits<int>::max()));
+  std::string log;
+  cli.add_option("--log", log, "Write a line for every script line run, and how the show ended")
+      ->type_name("FILE");
+  std::string adapter = "vga";
+  cli.add_option("--adapter", adapter, "The emulated display adapter (default vga)")
+      ->type_name("KIND")
+      ->check(CLI::IsMember(
+          {"vga", "vga-mono", "ega", "ega-mono", "cga", "hercules", "hercules-with-driver"}));
+  bool no_mouse = false;
+  cli.add_flag("--no-mouse", no_mouse, "The emulated PC has no mouse driver");
+  std::string speed = "period";
+  cli.add_option("--speed", speed, "Emulated drawing speed (default period)")
+      ->type_name("SPEED")
+      ->check(CLI::IsMember({"max", "fast", "period", "slow"}));
+  cli.add_option("--free-memory", options.free_memory,
+                 "Free memory of the emulated PC for pictures (default 614400)")
+      ->type_name("BYTES")
+      ->check(CLI::Range(int64_t{0}, std::numeric_limits<int64_t>::max()));
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    out << cli.help();
+    return 0;
+  } catch (const CLI::CallForVersion& version) {
+    out << version.what() << '\n';
+    return 0;
+  } catch (const CLI::ParseError& error) {
+    ReportUsageError(err, error.what());
+    return kExitUsage;
+  }
+
+  std::string error;
+  for (const std::string& list : keys) {
+    auto parsed = hosts::ParseScriptedInput(list, &error);
+    if (!parsed) {
+      ReportUsageError(err, error);
+      return kExitUsage;
+    }
+    options.keys.insert(options.keys.end(), parsed->begin(), parsed->end());
+  }
+  for (const std::string& item : screenshots_at) {
+    auto parsed = hosts::ParseTimedScreenshot(item, &error);
+    if (!parsed) {
+      ReportUsageError(err, error);
+      return kExitUsage;
+    }
+    options.screenshots_at.push_back(std::move(*parsed));
+  }
+  if (!screenshot.empty()) options.screenshot = screenshot;
+  if (!log.empty()) options.log = log;
+  if (*max_ticks_option) options.max_ticks = max_ticks;
+  if (*passes_option) options.passes = passes;
+  options.adapter = platform::AdapterKindFromName(adapter).value_or(platform::AdapterKind::Vga);
+  options.speed = platform::SpeedFromName(speed).value_or(platform::Speed::Period);
+  options.mouse = !no_mouse;
+  return options;
+}
+
+}  // namespace vortelle::app

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "hosts/headless/scripted_input.hpp"
+#include "platform/dos.hpp"
+#include "platform/speed.hpp"
+#include "platform/video_bios.hpp"
+
+namespace vortelle::app {
+
+// Exit code of a wrong option or value.
+inline constexpr int kExitUsage = 2;
+
+// Everything the command line can say.
+struct AppOptions {
+  std::string script;  // as given; start-up drops leading blanks and upper-cases it
+  std::filesystem::path directory = ".";
+  bool headless = false;
+  std::optional<std::filesystem::path> screenshot;
+  std::vector<hosts::TimedScreenshot> screenshots_at;
+  std::vector<hosts::ScriptedInput> keys;
+  uint32_t pause_ticks = 90;
+  std::optional<uint32_t> max_ticks;
+  std::optional<int> passes;  // default: unlimited in the window, 1 headless
+  std::optional<std::filesystem::path> log;
+  platform::AdapterKind adapter = platform::AdapterKind::Vga;
+  bool mouse = true;
+  platform::Speed speed = platform::Speed::Period;
+  int64_t free_memory = platform::Dos::kDefaultFreeMemory;
+};
+
+// Reads the command line. Returns the options, or the exit code when the program is done
+// already: 0 after --help or --version (written to `out`), kExitUsage after a wrong option or
+// value (one line naming it and the usage hint, written to `err`).
+std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv, std::ostream& out,
+                                               std::ostream& err);
+
+// The one-line error and the usage hint.
+void ReportUsageError(std::ostream& err, const std::string& what);
+
+}  // namespace vortelle::app

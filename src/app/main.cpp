@@ -1,0 +1,102 @@
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "app/command_line.hpp"
+#include "hosts/headless/headless_host.hpp"
+#include "hosts/screenshot.hpp"
+#include "platform/machine.hpp"
+#include "runner/player.hpp"
+#include "runner/show_errors.hpp"
+#include "runner/show_log.hpp"
+
+namespace vortelle::app {
+namespace {
+
+hosts::HeadlessOptions HeadlessOptionsFrom(const AppOptions& options) {
+  hosts::HeadlessOptions headless;
+  headless.input = options.keys;
+  headless.pause_ticks = options.pause_ticks;
+  headless.max_ticks = options.max_ticks;
+  headless.screenshots = options.screenshots_at;
+  return headless;
+}
+
+// The host the show runs on: the one place that knows which hosts this build has. Nothing, after
+// a message, when the asked-for host is missing.
+std::unique_ptr<platform::Host> MakeHost(const AppOptions& options) {
+  if (options.headless) return std::make_unique<hosts::HeadlessHost>(HeadlessOptionsFrom(options));
+  // FIXME: the SDL window host is created here once it is wired in (VORTELLE_HAVE_WINDOW).
+  std::cerr << "vortelle: this build has no window; run the show with --headless\n";
+  return nullptr;
+}
+
+int Run(const AppOptions& options) {
+  std::ofstream log_file;
+  std::unique_ptr<runner::ShowLog> log;
+  if (options.log) {
+    log_file.open(*options.log, std::ios::binary | std::ios::trunc);
+    if (!log_file) {
+      ReportUsageError(std::cerr, "--log: cannot write " + options.log->string());
+      return kExitUsage;
+    }
+    log = std::make_unique<runner::ShowLog>(log_file);
+  }
+
+  std::unique_ptr<platform::Host> host = MakeHost(options);
+  if (!host) return runner::kExitShowFailure;
+
+  platform::MachineOptions machine_options;
+  machine_options.adapter = options.adapter;
+  machine_options.mouse_installed = options.mouse;
+  machine_options.free_memory = options.free_memory;
+  machine_options.speed = options.speed;
+  machine_options.directory = options.directory;
+  platform::Machine machine(*host, machine_options);
+
+  runner::PlayerOptions player_options;
+  player_options.command_tail = options.script;
+  player_options.passes = options.passes.value_or(options.headless ? 1 : 0);
+  player_options.observer = log.get();
+  int exit_code = runner::Player(machine, player_options).Run();
+
+  // Text mode leaves display memory alone, so the front page still holds the last graphics
+  // screen.
+  bool output_failed = false;
+  if (options.screenshot) {
+    std::string error;
+    if (!hosts::WritePagePng(machine.video(), platform::kFrontPage, *options.screenshot, &error)) {
+      std::cerr << "vortelle: cannot write screenshot " << options.screenshot->string() << ": "
+                << error << '\n';
+      output_failed = true;
+    }
+  }
+  if (auto* headless = dynamic_cast<hosts::HeadlessHost*>(host.get())) {
+    for (const hosts::TimedScreenshot& shot : headless->UnreachedScreenshots()) {
+      std::cerr << "vortelle: the show ended before tick " << shot.tick << "; "
+                << shot.file.string() << " was not written\n";
+    }
+    output_failed = output_failed || headless->OutputFailed();
+  }
+  if (log_file.is_open() && !log_file.flush()) {
+    std::cerr << "vortelle: cannot write " << options.log->string() << '\n';
+    output_failed = true;
+  }
+  if (exit_code == runner::kExitOk && output_failed) return runner::kExitShowFailure;
+  return exit_code;
+}
+
+}  // namespace
+}  // namespace vortelle::app
+
+int main(int argc, char** argv) {
+  try {
+    auto parsed = vortelle::app::ParseCommandLine(argc, argv, std::cout, std::cerr);
+    if (const int* exit_code = std::get_if<int>(&parsed)) return *exit_code;
+    return vortelle::app::Run(std::get<vortelle::app::AppOptions>(parsed));
+  } catch (const std::exception& error) {
+    std::cerr << "vortelle: internal error: " << error.what() << '\n';
+    return vortelle::runner::kExitShowFailure;
+  }
+}

@@ -1,0 +1,94 @@
+#include "hosts/headless/scripted_input.hpp"
+
+#include <cctype>
+#include <charconv>
+
+#include "platform/keyboard.hpp"
+#include "platform/mouse.hpp"
+
+namespace vortelle::hosts {
+
+namespace {
+
+std::optional<uint16_t> ButtonFromName(std::string_view name) {
+  std::string upper;
+  for (char c : name)
+    upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  if (upper == "LEFT") return platform::kMouseLeft;
+  if (upper == "RIGHT") return platform::kMouseRight;
+  if (upper == "MIDDLE") return platform::kMouseMiddle;
+  return std::nullopt;
+}
+
+std::optional<ScriptedInput> ParseItem(std::string_view item, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = "--keys item '" + std::string(item) + "': " + why;
+    return std::nullopt;
+  };
+  size_t at = item.rfind('@');
+  if (at == std::string_view::npos || at == 0) return fail("expected EVENT@TICK");
+  std::string_view name = item.substr(0, at);
+  std::string_view when = item.substr(at + 1);
+
+  ScriptedInput input;
+  size_t dash = when.find('-');
+  std::optional<uint32_t> tick = ParseTick(when.substr(0, dash));
+  if (!tick) return fail("the tick is not a number");
+  input.tick = *tick;
+  if (dash != std::string_view::npos) {
+    std::optional<uint32_t> release = ParseTick(when.substr(dash + 1));
+    if (!release) return fail("the release tick is not a number");
+    if (*release <= *tick) return fail("the release tick must come after the press");
+    input.release_tick = release;
+  }
+
+  if (std::optional<uint16_t> button = ButtonFromName(name)) {
+    input.button = *button;
+    return input;
+  }
+  if (input.release_tick) return fail("only mouse buttons (LEFT, RIGHT, MIDDLE) take FROM-TO");
+  std::optional<std::string> key = platform::KeyStringFromName(name);
+  if (!key) return fail("unknown key name '" + std::string(name) + "'");
+  input.key = std::move(*key);
+  return input;
+}
+
+}  // namespace
+
+std::optional<uint32_t> ParseTick(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  uint32_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<std::vector<ScriptedInput>> ParseScriptedInput(std::string_view list,
+                                                             std::string* error) {
+  std::vector<ScriptedInput> inputs;
+  if (list.empty()) return inputs;
+  size_t start = 0;
+  for (;;) {
+    size_t comma = list.find(',', start);
+    std::string_view item = list.substr(start, comma - start);
+    std::optional<ScriptedInput> input = ParseItem(item, error);
+    if (!input) return std::nullopt;
+    inputs.push_back(std::move(*input));
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  return inputs;
+}
+
+std::optional<TimedScreenshot> ParseTimedScreenshot(std::string_view text, std::string* error) {
+  size_t equals = text.find('=');
+  std::optional<uint32_t> tick;
+  if (equals != std::string_view::npos) tick = ParseTick(text.substr(0, equals));
+  if (!tick || equals + 1 == text.size()) {
+    if (error) *error = "--screenshot-at '" + std::string(text) + "': expected TICK=FILE";
+    return std::nullopt;
+  }
+  return TimedScreenshot{*tick, std::filesystem::path(std::string(text.substr(equals + 1)))};
+}
+
+}  // namespace vortelle::hosts

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vortelle::hosts {
+
+// One item of a headless run's scripted input: a keystroke that arrives at a tick, or a mouse
+// button held down from a tick (for ever, or until release_tick).
+struct ScriptedInput {
+  uint32_t tick = 0;
+  std::string key;      // the key string; empty for a mouse button
+  uint16_t button = 0;  // platform::kMouseLeft, kMouseRight or kMouseMiddle
+  std::optional<uint32_t> release_tick;
+};
+
+// Parses a comma-separated list of EVENT@TICK items: a key name (platform::KeyStringFromName:
+// ENTER, ESC, F1, UP, ARROWLEFT, a single character, ...) or LEFT, RIGHT, MIDDLE for a mouse
+// button, which may be released with EVENT@FROM-TO. An empty list is no input. On a bad item
+// returns nothing and sets *error to a message that names it.
+std::optional<std::vector<ScriptedInput>> ParseScriptedInput(std::string_view list,
+                                                             std::string* error);
+
+// A screenshot taken when the tick count first reaches `tick`.
+struct TimedScreenshot {
+  uint32_t tick = 0;
+  std::filesystem::path file;
+};
+
+// Parses TICK=FILE.
+std::optional<TimedScreenshot> ParseTimedScreenshot(std::string_view text, std::string* error);
+
+// A tick count: decimal digits only, within 32 bits.
+std::optional<uint32_t> ParseTick(std::string_view text);
+
+}  // namespace vortelle::hosts

@@ -1,0 +1,124 @@
+#include "runner/player.hpp"
+
+#include <new>
+
+#include "runner/interpreter.hpp"
+#include "runner/show_errors.hpp"
+#include "runner/start_up.hpp"
+#include "runner/waits.hpp"
+#include "text/rom_text.hpp"
+
+namespace vortelle::runner {
+
+namespace {
+constexpr const char* kErrorMessage = "ERROR";
+constexpr const char* kHerculesMessage = "You must run QBHERC.COM before running this program.";
+constexpr const char* kHerculesPrompt = "Press any key to end.";
+constexpr const char* kFatalPrompt = "Hit any key to return to system";
+constexpr uint8_t kTextMode = 0x03;
+// The run-time library prints in white on black in the graphics mode.
+constexpr uint16_t kErrorColours = 0x000F;
+}  // namespace
+
+int Player::Run() {
+  std::optional<Ending> ending;
+  for (int pass = 1; !ending; ++pass) {
+    ending = RunPass(pass);
+    if (!ending && options_.passes > 0 && pass >= options_.passes) {
+      EndShowScreen(machine_);
+      ending = Ending{kExitOk, "stopped at LOOP after " + std::to_string(pass) +
+                                   (pass == 1 ? " pass" : " passes")};
+    }
+  }
+  how_ = ending->how;
+  if (options_.observer) {
+    options_.observer->ShowFinished(machine_.clock().Ticks(), ending->exit_code, how_);
+  }
+  return ending->exit_code;
+}
+
+std::optional<Player::Ending> Player::RunPass(int pass) {
+  Show show(machine_, options_.command_tail, pass, options_.observer);
+  try {
+    StartUp(show);
+  } catch (const ShowRestart&) {
+    return std::nullopt;
+  } catch (const ShowEnded& ended) {
+    return Ending{kExitOk, ended.reason.empty() ? "end of script" : ended.reason};
+  } catch (const ScriptErrorReport&) {
+    return ReportErrorExit(show);
+  } catch (const HerculesDriverMissing&) {
+    return HerculesExit();
+  } catch (const LoadFailure& failure) {
+    return LoadFailureExit(failure.message);
+  } catch (const FatalError& error) {
+    return FatalExit(error.message(), error.detail());
+  } catch (const std::bad_alloc&) {
+    return FatalExit(kOutOfMemory, {});
+  } catch (const platform::StopRequested& stop) {
+    return StopExit(stop);
+  }
+}
+
+Player::Ending Player::ReportErrorExit(const Show& show) {
+  // The word goes where the text cursor stands, the top-left corner; the display stays in the
+  // graphics mode with the picture under it.
+  text::PrintRomText(machine_, 1, 1, kErrorMessage, kErrorColours);
+  machine_.err() << kErrorMessage << '\n'
+                 << "vortelle: a LOAD line needs a blank after the file name: "
+                 << DescribeLine(show.script_name, show.line_number, show.raw_line) << '\n';
+  return {kExitShowFailure, kErrorMessage};
+}
+
+Player::Ending Player::HerculesExit() {
+  // The program never left the text mode it was started in.
+  platform::Console& console = machine_.console();
+  console.Clear();
+  console.WriteLine(kHerculesMessage);
+  console.Write(kHerculesPrompt);
+  machine_.err() << kHerculesMessage << '\n' << kHerculesPrompt << '\n';
+  WaitForKeyOnExit();
+  return {kExitShowFailure, "Hercules graphics driver not loaded"};
+}
+
+Player::Ending Player::LoadFailureExit(const std::string& message) {
+  machine_.SetBiosVideoMode(kTextMode);
+  machine_.console().WriteLine(message);
+  machine_.err() << message << '\n';
+  return {kExitShowFailure, message};
+}
+
+Player::Ending Player::FatalExit(const std::string& message, const std::string& detail) {
+  std::string report = detail.empty() ? message : message + ": " + detail;
+  machine_.SetBiosVideoMode(kTextMode);
+  machine_.console().WriteLine(report);
+  machine_.console().WriteLine(kFatalPrompt);
+  machine_.err() << report << '\n' << kFatalPrompt << '\n';
+  FlushKeys(machine_);
+  WaitForKeyOnExit();
+  return {kExitShowFailure, report};
+}
+
+Player::Ending Player::StopExit(const platform::StopRequested& stop) {
+  std::string how = !stop.reason.empty()    ? stop.reason
+                    : !stop.message.empty() ? stop.message
+                                            : "stopped by the host";
+  if (stop.exit_code == kExitOk) {
+    // A stop from outside (window closed, tick limit) leaves the way Esc does.
+    EndShowScreen(machine_);
+    if (!stop.message.empty()) machine_.out() << stop.message << '\n';
+  } else {
+    machine_.err() << (stop.message.empty() ? how : stop.message) << '\n';
+  }
+  return {stop.exit_code, how};
+}
+
+void Player::WaitForKeyOnExit() {
+  try {
+    WaitForAnyKey(machine_);
+  } catch (const platform::StopRequested&) {
+    // The failure already decided the exit code.
+  }
+}
+
+}  // namespace vortelle::runner

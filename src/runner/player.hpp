@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/machine.hpp"
+#include "runner/show.hpp"
+#include "runner/show_errors.hpp"
+
+namespace vortelle::runner {
+
+struct PlayerOptions {
+  std::string command_tail;  // the script name as the command line gave it; empty for none
+  int passes = 0;            // the show ends instead of starting pass passes + 1; 0: no limit
+  ShowObserver* observer = nullptr;
+};
+
+// Plays a show from start-up to its end: a fresh Show for every pass (LOOP starts one), the exit
+// path that matches how the show ended, and the exit code. The clock and the random generator
+// live in the Machine, so they carry on from pass to pass.
+class Player {
+ public:
+  Player(platform::Machine& machine, PlayerOptions options)
+      : machine_(machine), options_(std::move(options)) {}
+
+  // Plays the show; returns the exit code: 0 for the end of the script, Esc, the left button or a
+  // limit; non-zero for every failure.
+  int Run();
+
+  // How the show ended, in a few words, once Run has returned.
+  const std::string& how() const { return how_; }
+
+ private:
+  struct Ending {
+    int exit_code = kExitOk;
+    std::string how;
+  };
+
+  // One pass; nothing when the pass ended in LOOP.
+  std::optional<Ending> RunPass(int pass);
+  Ending ReportErrorExit(const Show& show);
+  Ending HerculesExit();
+  Ending LoadFailureExit(const std::string& message);
+  Ending FatalExit(const std::string& message, const std::string& detail);
+  Ending StopExit(const platform::StopRequested& stop);
+  // The exit paths' key wait; a host that stops the show meanwhile only shortens it.
+  void WaitForKeyOnExit();
+
+  platform::Machine& machine_;
+  PlayerOptions options_;
+  std::string how_;
+};
+
+}  // namespace vortelle::runner

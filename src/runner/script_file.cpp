@@ -1,0 +1,60 @@
+#include "runner/script_file.hpp"
+
+#include <fstream>
+#include <system_error>
+
+#include "runner/show_errors.hpp"
+
+namespace vortelle::runner {
+
+namespace {
+constexpr int kCarriageReturn = '\r';
+constexpr int kLineFeed = '\n';
+constexpr int kEndOfFileMark = 0x1A;
+}  // namespace
+
+ScriptFile::ScriptFile(std::unique_ptr<std::istream> in) : in_(std::move(in)) {}
+
+ScriptFile ScriptFile::Open(const platform::Dos& dos, std::string_view name) {
+  auto fail = [name](platform::DosError error) {
+    return FatalError(platform::DosErrorMessage(error), std::string(name));
+  };
+  platform::Dos::Resolved resolved = dos.Resolve(name);
+  if (resolved.error != platform::DosError::None) throw fail(resolved.error);
+  std::error_code ec;
+  if (std::filesystem::is_directory(resolved.path, ec)) {
+    throw fail(platform::DosError::AccessDenied);
+  }
+  auto file = std::make_unique<std::ifstream>(resolved.path, std::ios::binary);
+  if (!*file) throw fail(platform::DosError::AccessDenied);
+  return ScriptFile(std::move(file));
+}
+
+bool ScriptFile::AtEnd() {
+  int c = in_->rdbuf()->sgetc();
+  return c == std::char_traits<char>::eof() || c == kEndOfFileMark;
+}
+
+std::string ScriptFile::ReadLine() {
+  std::streambuf& buffer = *in_->rdbuf();
+  constexpr int kEof = std::char_traits<char>::eof();
+  std::string line;
+  for (;;) {
+    int c = buffer.sgetc();
+    // The Ctrl-Z stays unread, so that the next AtEnd() sees it.
+    if (c == kEof || c == kEndOfFileMark) break;
+    buffer.sbumpc();
+    if (c == kCarriageReturn) {
+      if (buffer.sgetc() == kLineFeed) buffer.sbumpc();
+      break;
+    }
+    if (c == kLineFeed) break;
+    if (line.size() >= kMaxLineBytes) {
+      throw FatalError(kOutOfMemory, "longer than " + std::to_string(kMaxLineBytes >> 20) + " MiB");
+    }
+    line.push_back(static_cast<char>(c));
+  }
+  return line;
+}
+
+}  // namespace vortelle::runner

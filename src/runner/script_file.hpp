@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <istream>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/dos.hpp"
+
+namespace vortelle::runner {
+
+// The show script, read line by line from start-up to the end of the show. A carriage return
+// ends a line and a line feed right after it is skipped; a line feed on its own also ends a
+// line, so files written with bare line feeds read line by line too. Ctrl-Z (1Ah) marks the end
+// of the file, and a last line without a line end is read like any other. Every other byte, NUL
+// and bytes above 127 included, is part of the line.
+class ScriptFile {
+ public:
+  // Lines longer than this end the show with "Out of memory", as a string too long for the
+  // program's memory would.
+  static constexpr size_t kMaxLineBytes = size_t{64} << 20;
+
+  explicit ScriptFile(std::unique_ptr<std::istream> in);
+
+  // Opens the script by its DOS name. A missing file or directory, a directory or an unreadable
+  // file ends the show with the fatal error report, the name as its detail.
+  static ScriptFile Open(const platform::Dos& dos, std::string_view name);
+
+  // True at the end of the bytes or at a Ctrl-Z.
+  bool AtEnd();
+  // The next line, without its line end. Call only when AtEnd() is false.
+  std::string ReadLine();
+
+ private:
+  std::unique_ptr<std::istream> in_;
+};
+
+}  // namespace vortelle::runner

@@ -1,0 +1,177 @@
+#include "runner/start_up.hpp"
+
+#include <array>
+
+#include "runner/interpreter.hpp"
+#include "runner/show_errors.hpp"
+#include "runner/splash.hpp"
+#include "text/gfn_font.hpp"
+
+namespace vortelle::runner {
+
+namespace {
+
+constexpr uint8_t kMonochromeCrtc = 0xB4;  // low byte of port 3B4h, at 0040:0063
+constexpr uint8_t kRetraceBit = 0x80;      // bit 7 of port 3BAh
+constexpr int kRetraceReads = 32768;
+constexpr uint8_t kDisplayCombination = 0x1A;
+constexpr uint8_t kEgaInformation = 0x12;
+constexpr uint8_t kEgaInformationQuery = 0x10;
+constexpr uint8_t kHerculesDriverQuery = 0xEF;
+constexpr uint8_t kDisplayCodeMonoAnalogue = 7;
+constexpr uint8_t kDisplayCodeColourAnalogue = 8;
+constexpr uint8_t kEgaSwitchBits = 0x06;
+constexpr uint8_t kVideoModeGraphics = 0x10;  // 640 x 350, 16 colours
+constexpr uint8_t kVideoModeText = 0x03;      // 80 x 25 colour text
+constexpr int16_t kVideoModeCode640x350 = 5;
+
+// Detection without the stored answer.
+uint16_t ProbeAdapter(platform::VideoBios& bios) {
+  uint16_t flags = 0;
+  uint8_t first = bios.ReadPort3BA() & kRetraceBit;
+  for (int i = 0; i < kRetraceReads; ++i) {
+    if ((bios.ReadPort3BA() & kRetraceBit) != first) {
+      flags |= kAdapterHerculesClass;
+      break;
+    }
+  }
+  bool mono = bios.CrtPortLowByte() == kMonochromeCrtc;
+
+  platform::VideoBios::Registers regs;
+  regs.ah = kDisplayCombination;
+  regs.al = 0x00;
+  bios.Interrupt10(regs);
+  if (regs.al == kDisplayCombination) {
+    if (regs.bl == kDisplayCodeMonoAnalogue) {
+      return flags | (mono ? kAdapterVgaMono : kAdapterCode7Colour);
+    }
+    if (regs.bl == kDisplayCodeColourAnalogue) {
+      return flags | (mono ? kAdapterVgaMono : kAdapterVgaColour);
+    }
+  }
+
+  regs = {};
+  regs.ah = kEgaInformation;
+  regs.bl = kEgaInformationQuery;
+  bios.Interrupt10(regs);
+  if (regs.bl != kEgaInformationQuery) {
+    if ((regs.cl & kEgaSwitchBits) != kEgaSwitchBits) {
+      return flags | (regs.bh == 0 ? kAdapterEgaColour : kAdapterEgaMono);
+    }
+    // Both switch bits set: an EGA on a 200-line display, no tested bit.
+    if (regs.bh == 0) return flags;
+  }
+
+  if (mono) return flags;
+  regs = {};
+  regs.ah = kDisplayCombination;
+  regs.al = 0x00;
+  bios.Interrupt10(regs);
+  if (regs.al == 0) flags |= kAdapterCga;
+  return flags;
+}
+
+// The first set bit in the order that start-up tests them.
+uint16_t FirstTestedBit(uint16_t flags) {
+  constexpr std::array<uint16_t, 7> kOrder = {
+      kAdapterCode7Colour, kAdapterVgaColour, kAdapterVgaMono,      kAdapterEgaColour,
+      kAdapterEgaMono,     kAdapterCga,       kAdapterHerculesClass};
+  for (uint16_t bit : kOrder) {
+    if (flags & bit) return bit;
+  }
+  return 0;
+}
+
+}  // namespace
+
+uint16_t DetectAdapter(Show& show) {
+  if (show.adapter_flags != 0) return show.adapter_flags;
+  show.adapter_flags = ProbeAdapter(show.machine.bios());
+  return show.adapter_flags;
+}
+
+bool HerculesDriverPresent(platform::Machine& machine) {
+  platform::VideoBios::Registers regs;
+  regs.ah = kHerculesDriverQuery;
+  regs.dl = 0xFF;
+  machine.bios().Interrupt10(regs);
+  return regs.dl != 0xFF;
+}
+
+void SetVideoMode(platform::Machine& machine, ScreenState& screen) {
+  // The show only ever asks for code 5; there is no other mode to select.
+  if (screen[ScreenWord::VideoMode] != kVideoModeCode640x350) return;
+  machine.SetBiosVideoMode(kVideoModeGraphics);
+  screen[ScreenWord::ScreenWidth] = static_cast<int16_t>(platform::kScreenWidth);
+  screen[ScreenWord::ScreenHeight] = static_cast<int16_t>(platform::kScreenHeight);
+}
+
+void EndShowScreen(platform::Machine& machine) {
+  machine.SetBiosVideoMode(kVideoModeText);
+  platform::Console& console = machine.console();
+  console.Clear();
+  console.SetColours(7, 0, 0);
+  console.Locate(10, 1);
+}
+
+void EndShow(platform::Machine& machine, std::string reason) {
+  EndShowScreen(machine);
+  throw ShowEnded{std::move(reason)};
+}
+
+std::string ScriptNameFromTail(std::string_view tail) {
+  size_t first = tail.find_first_not_of(' ');
+  if (first == std::string_view::npos) return kDefaultScriptName;
+  std::string name(tail.substr(first));
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return name;
+}
+
+void StartUp(Show& show) {
+  platform::Machine& machine = show.machine;
+  ScreenState& screen = show.screen;
+  ShowSettings& settings = show.settings;
+
+  // The default font is loaded and the splash screen drawn with a spacing of 3.
+  screen[ScreenWord::SlantAngle] = 90;
+  screen[ScreenWord::CharSpacing] = 3;
+
+  if (FirstTestedBit(DetectAdapter(show)) == kAdapterHerculesClass &&
+      !HerculesDriverPresent(machine)) {
+    throw HerculesDriverMissing{};
+  }
+
+  screen[ScreenWord::FontCount] = 1;
+  show.fonts.slots.assign(static_cast<size_t>(screen[ScreenWord::FontCount]), text::FontSlot{});
+
+  screen[ScreenWord::VideoMode] = kVideoModeCode640x350;
+  screen[ScreenWord::BoldOn] = -1;
+  settings.TextSize = 1.0;
+  settings.AtRow = 2;
+  settings.AtColumn = 2;
+  settings.TextColour = 15;
+  settings.BackColour = 1;
+
+  SetVideoMode(machine, screen);
+
+  int16_t mouse_result = 0;
+  MouseReset(machine, show.mouse, mouse_result);
+  settings.MouseOn = mouse_result;
+
+  text::SelectFont(screen, 1);
+  text::LoadFont(machine, screen, show.fonts, kDefaultFontName);
+
+  ShowSplash(machine, screen, settings, show.fonts);
+  text::SetCharSpacing(screen, 4);
+
+  show.script_name = ScriptNameFromTail(show.command_tail);
+  show.slots.emplace(machine);
+  show.script.emplace(ScriptFile::Open(machine.dos(), show.script_name));
+
+  if (show.observer) show.observer->ScriptOpened(show);
+  RunScript(show);
+}
+
+}  // namespace vortelle::runner

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/machine.hpp"
+#include "runner/screen_state.hpp"
+#include "runner/show.hpp"
+
+namespace vortelle::runner {
+
+// The bits of DetectAdapter's answer that start-up tests.
+inline constexpr uint16_t kAdapterHerculesClass = 0x0001;  // port 3BAh retrace bit toggles
+inline constexpr uint16_t kAdapterCga = 0x0002;
+inline constexpr uint16_t kAdapterEgaMono = 0x0004;
+inline constexpr uint16_t kAdapterEgaColour = 0x0008;
+inline constexpr uint16_t kAdapterVgaMono = 0x0010;
+inline constexpr uint16_t kAdapterVgaColour = 0x0020;
+inline constexpr uint16_t kAdapterCode7Colour = 0x0200;  // display code 7 on the colour CRTC
+
+inline constexpr const char* kDefaultScriptName = "VORTELLE.SPT";
+inline constexpr const char* kDefaultFontName = "HELV12";
+
+// Prepares a pass of the show and hands over to the interpreter; never returns.
+[[noreturn]] void StartUp(Show& show);
+
+// Probes the display hardware; a non-zero answer is kept in the show and returned again.
+uint16_t DetectAdapter(Show& show);
+// Asks the video BIOS whether the resident Hercules graphics driver is loaded.
+bool HerculesDriverPresent(platform::Machine& machine);
+// Selects the mode that VideoMode names (5: 640 x 350, 16 colours) and fills the geometry words.
+void SetVideoMode(platform::Machine& machine, ScreenState& screen);
+
+// The orderly way out: text mode, cleared screen, grey on black, cursor at row 10, column 1;
+// then the show ends with exit code 0. `reason` goes to the run log.
+[[noreturn]] void EndShow(platform::Machine& machine, std::string reason = "end of script");
+// EndShow's screen steps alone, for the other endings that leave like it.
+void EndShowScreen(platform::Machine& machine);
+
+// The script name from the command tail: leading blanks dropped, a to z upper-cased; a tail of
+// blanks only, or none, gives VORTELLE.SPT.
+std::string ScriptNameFromTail(std::string_view tail);
+
+}  // namespace vortelle::runner

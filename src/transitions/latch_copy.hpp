@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/video_adapter.hpp"
+
+namespace vortelle::transitions {
+
+// Copies `count` bytes of all four planes from the back page at `source` to the front page at
+// `destination` (offsets within their pages), one read and one write a byte: the read loads the
+// latches, the write in write mode 1 stores them. The caller has set write mode 1. A byte whose
+// offset falls outside its page is skipped, so a copy never reaches the other page.
+inline void CopyLatchedBytes(platform::VideoAdapter& video, int32_t source, int32_t destination,
+                             int32_t count) {
+  constexpr auto kPage = static_cast<int32_t>(platform::kPageBytes);
+  const auto back = static_cast<int32_t>(platform::PageOffset(platform::kBackPage));
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t from = source + i;
+    const int32_t to = destination + i;
+    if (from < 0 || from >= kPage || to < 0 || to >= kPage) continue;
+    video.Read(static_cast<uint32_t>(back + from));
+    video.Write(static_cast<uint32_t>(to), 0);
+  }
+}
+
+// Named words for the graphics-controller port: index in the low byte, value in the high byte.
+inline constexpr uint16_t GraphicsWord(platform::GraphicsRegister index, uint8_t value) {
+  return static_cast<uint16_t>(static_cast<uint16_t>(value) << 8 | static_cast<uint8_t>(index));
+}
+inline constexpr uint16_t kWriteMode0 = GraphicsWord(platform::GraphicsRegister::Mode, 0);
+inline constexpr uint16_t kWriteMode1 = GraphicsWord(platform::GraphicsRegister::Mode, 1);
+
+}  // namespace vortelle::transitions

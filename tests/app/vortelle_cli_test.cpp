@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "runner/show_fixture.hpp"
+
+namespace vortelle {
+namespace {
+
+const std::filesystem::path kBinary = std::filesystem::path(VORTELLE_BINARY_DIR) / "src/vortelle";
+
+struct Result {
+  int exit_code = -1;
+  std::string output;  // stdout and stderr together
+};
+
+// Runs the vortelle binary with the arguments (already quoted for the shell).
+Result RunVortelle(const std::string& arguments) {
+  std::string command = kBinary.string() + " " + arguments + " 2>&1";
+  Result result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return result;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+  int status = pclose(pipe);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::string ReadText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class VortelleBinary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(kBinary)) GTEST_SKIP() << "no vortelle binary in this build";
+    dir.Write("HELV12.GFN", testing::EmptyFont());
+  }
+  std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+  testing::TempDirectory dir;
+};
+
+TEST_F(VortelleBinary, PlaysHeadlessWithKeysAndLogDeterministically) {
+  dir.Write("show.spt", "color 114,1\r\nDELAY 5\r\nPAUSE\r\nPAUSE\r\nLOOP\r\n");
+  std::string log_a = (dir.path() / "a.log").string();
+  std::string log_b = (dir.path() / "b.log").string();
+  // Free drawing keeps the ticks independent of what the splash screen draws.
+  std::string arguments = "--headless --speed max -C " + Quoted(dir.path()) +
+                          " --keys 'SPACE@120,A@125,F1@300' --pause-ticks 0 --passes 2 show.spt";
+  Result first = RunVortelle(arguments + " --log " + Quoted(log_a));
+  Result second = RunVortelle(arguments + " --log " + Quoted(log_b));
+  // The second pass waits in a PAUSE for input that --keys no longer gives.
+  EXPECT_EQ(first.exit_code, 3) << first.output;
+  EXPECT_EQ(first.output,
+            "vortelle: the show waits for a key at tick 480 and no scripted input is left (see "
+            "--keys and --pause-ticks)\n");
+  EXPECT_EQ(second.exit_code, 3);
+  EXPECT_EQ(ReadText(log_a),
+            "tick 90 pass 1 line 1: color 114,1\n"
+            "tick 90 pass 1 line 2: DELAY 5\n"
+            "tick 120 pass 1 line 3: PAUSE\n"  // SPACE cut the delay short
+            "tick 125 pass 1 line 4: PAUSE\n"
+            "tick 300 pass 1 line 5: LOOP\n"
+            "tick 390 pass 2 line 1: color 114,1\n"
+            "tick 390 pass 2 line 2: DELAY 5\n"
+            "tick 480 pass 2 line 3: PAUSE\n"
+            "tick 480 end: waiting for input that cannot come (exit code 3)\n");
+  EXPECT_EQ(ReadText(log_a), ReadText(log_b));
+}
+
+TEST_F(VortelleBinary, WrongOptionsGetOneLineAndTheUsageHint) {
+  for (std::string arguments : {"--bogus", "--headless --passes 0", "--headless --keys FOO@1",
+                                "--keys ESC@5", "--headless --adapter pc", "--speed warp",
+                                "--headless --screenshot-at 12", "a.spt b.spt"}) {
+    Result result = RunVortelle(arguments);
+    EXPECT_EQ(result.exit_code, 2) << arguments;
+    EXPECT_TRUE(result.output.starts_with("vortelle: ")) << result.output;
+    EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 2) << result.output;
+    EXPECT_NE(result.output.find("--help"), std::string::npos) << result.output;
+  }
+  EXPECT_EQ(RunVortelle("--help").exit_code, 0);
+  Result version = RunVortelle("--version");
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_TRUE(version.output.starts_with("vortelle ")) << version.output;
+}
+
+TEST_F(VortelleBinary, FailuresGiveTheirMessagesAndExitCodes) {
+  dir.Write("BAD.SPT", "LOAD NOBLANK\r\n");
+  std::string in_dir = "--headless -C " + Quoted(dir.path());
+  Result missing = RunVortelle(in_dir + " nothing.spt");
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_EQ(missing.output, "File not found: NOTHING.SPT\nHit any key to return to system\n");
+
+  Result error = RunVortelle(in_dir + " bad.spt");
+  EXPECT_EQ(error.exit_code, 1);
+  EXPECT_TRUE(error.output.starts_with("ERROR\n")) << error.output;
+
+  Result hercules = RunVortelle(in_dir + " --adapter hercules bad.spt");
+  EXPECT_EQ(hercules.exit_code, 1);
+  EXPECT_EQ(hercules.output,
+            "You must run QBHERC.COM before running this program.\nPress any key to end.\n");
+
+  Result no_window = RunVortelle("-C " + Quoted(dir.path()) + " bad.spt");
+  EXPECT_NE(no_window.exit_code, 0);
+}
+
+}  // namespace
+}  // namespace vortelle

@@ -1,0 +1,114 @@
+#include "platform/dos.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace vortelle {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Dos;
+using platform::DosError;
+
+// A small tree in mixed case, as files copied from a DOS disk to a Unix file system often are:
+//   Pics/Sub/Photo.pcx (10 bytes), readme.TXT (3 bytes), Data/ (a directory), show/ (the
+//   current directory of the show).
+class DosTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::path(::testing::TempDir()) /
+            ("dos_test_" +
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "Pics" / "Sub");
+    fs::create_directories(root_ / "Data");
+    fs::create_directories(root_ / "show");
+    Write(root_ / "Pics" / "Sub" / "Photo.pcx", "0123456789");
+    Write(root_ / "readme.TXT", "abc");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  static void Write(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+  }
+
+  fs::path root_;
+};
+
+TEST_F(DosTest, NamesResolveCaseInsensitivelyComponentByComponent) {
+  Dos dos(root_);
+  for (const char* name :
+       {"PICS\\SUB\\PHOTO.PCX", "pics/sub/photo.pcx", "Pics\\Sub/Photo.pcx",
+        "C:PICS\\SUB\\PHOTO.PCX", ".\\PICS\\.\\SUB\\PHOTO.PCX", "PICS\\\\SUB\\PHOTO.PCX"}) {
+    EXPECT_EQ(dos.FindFileSize(name), 10) << name;
+  }
+  EXPECT_EQ(dos.FindFileSize("README.TXT"), 3);
+  // ".." climbs from the current directory however it is spelled, trailing separator included.
+  for (const fs::path& current : {root_ / "show", root_ / "show" / ""}) {
+    Dos from_show(current);
+    EXPECT_EQ(from_show.FindFileSize("..\\README.TXT"), 3) << current;
+    EXPECT_EQ(from_show.FindFileSize("..\\PICS\\SUB\\..\\..\\README.TXT"), 3) << current;
+  }
+}
+
+TEST_F(DosTest, FindFileSizeMatchesOnlyRegularFiles) {
+  Dos dos(root_);
+  for (const char* name :
+       {"", "DATA", "PICS\\SUB", "NOPE.PCX", "PICS\\NOPE\\PHOTO.PCX", "README.TXT\\X", "\\"}) {
+    EXPECT_EQ(dos.FindFileSize(name), -1) << name;
+  }
+}
+
+TEST_F(DosTest, AMissingDirectoryIsPathNotFoundAndAMissingFileIsFileNotFound) {
+  Dos dos(root_);
+  struct Case {
+    const char* name;
+    DosError error;
+  };
+  const Case cases[] = {
+      {"PICS\\NOPE.PCX", DosError::FileNotFound},
+      {"NOPE\\PHOTO.PCX", DosError::PathNotFound},
+      {"PICS\\NOPE\\PHOTO.PCX", DosError::PathNotFound},
+      {"README.TXT\\PHOTO.PCX", DosError::PathNotFound},  // a file is no directory
+      {"", DosError::FileNotFound},
+  };
+  for (const Case& c : cases) {
+    DosError error = DosError::None;
+    EXPECT_FALSE(dos.ReadFile(c.name, 100, &error).has_value()) << c.name;
+    EXPECT_EQ(error, c.error) << c.name;
+  }
+  EXPECT_STREQ(platform::DosErrorMessage(DosError::FileNotFound), "File not found");
+  EXPECT_STREQ(platform::DosErrorMessage(DosError::PathNotFound), "Path not found");
+}
+
+TEST_F(DosTest, ReadFileReadsUpToTheLimitAndRefusesDirectories) {
+  Dos dos(root_);
+  auto bytes = dos.ReadFile("pics\\sub\\PHOTO.PCX", 4);
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "0123");
+  bytes = dos.ReadFile("README.TXT", 100);
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_EQ(bytes->size(), 3u);
+  DosError error = DosError::None;
+  EXPECT_FALSE(dos.ReadFile("DATA", 100, &error).has_value());
+  EXPECT_EQ(error, DosError::AccessDenied);
+}
+
+TEST(Dos, BlocksGiveTheirMemoryBack) {
+  Dos dos(".", 1000);
+  {
+    auto block = dos.Allocate(600);
+    ASSERT_TRUE(block.has_value());
+    EXPECT_EQ(dos.FreeMemory(), 400);
+    EXPECT_FALSE(dos.Allocate(401).has_value());
+    platform::DosBlock moved = std::move(*block);
+    EXPECT_EQ(dos.FreeMemory(), 400);
+  }
+  EXPECT_EQ(dos.FreeMemory(), 1000);
+}
+
+}  // namespace
+}  // namespace vortelle

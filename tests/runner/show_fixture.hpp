@@ -1,0 +1,194 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hosts/headless/headless_host.hpp"
+#include "platform/machine.hpp"
+#include "runner/player.hpp"
+#include "runner/show.hpp"
+#include "runner/show_log.hpp"
+
+namespace vortelle::testing {
+
+// A directory of its own for one test, removed afterwards.
+class TempDirectory {
+ public:
+  TempDirectory() {
+    static std::atomic<int> counter{0};
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "test";
+    for (char& c : name) {
+      if (c == '/') c = '_';
+    }
+    path_ = std::filesystem::temp_directory_path() / ("vortelle-" + std::to_string(::getpid()) +
+                                                      "-" + std::to_string(counter++) + "-" + name);
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDirectory() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+  void Write(const std::string& name, std::string_view bytes) const {
+    std::ofstream out(path_ / name, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A stroke font of empty glyphs, record length 4, as start-up needs one to be there.
+inline std::string EmptyFont() {
+  std::string font = "4\r\n ";
+  font.append(95 * 4, '\0');
+  return font;
+}
+
+// What a test sees of one script line, or of the moment a pass opened its script.
+struct Snapshot {
+  int pass = 0;
+  int64_t line_number = 0;
+  std::string raw_line;
+  uint32_t tick_started = 0;
+  uint32_t tick_finished = 0;
+  bool finished = false;
+  runner::ShowSettings settings;
+  runner::ScreenState screen;
+  std::string script_name;
+  uint32_t random_state = 0;
+};
+
+class Recorder : public runner::ShowObserver {
+ public:
+  void ScriptOpened(const runner::Show& show) override { opened.push_back(Take(show)); }
+  void LineStarted(const runner::Show& show) override {
+    lines.push_back(Take(show));
+    if (on_line) on_line(show);
+  }
+  void LineFinished(const runner::Show& show) override {
+    Snapshot& last = lines.back();
+    last.finished = true;
+    last.tick_finished = show.machine.clock().Ticks();
+    last.settings = show.settings;
+    last.screen = show.screen;
+    last.random_state = show.machine.random_state;
+  }
+  void ShowFinished(uint32_t tick, int exit_code, std::string_view how) override {
+    end_tick = tick;
+    end_code = exit_code;
+    end_how = how;
+  }
+
+  std::vector<Snapshot> opened;
+  std::vector<Snapshot> lines;
+  uint32_t end_tick = 0;
+  int end_code = -1;
+  std::string end_how;
+  // Runs as a line starts: lets a test act inside the show (draw, throw, use the generator).
+  std::function<void(const runner::Show&)> on_line;
+
+ private:
+  static Snapshot Take(const runner::Show& show) {
+    Snapshot s;
+    s.pass = show.pass;
+    s.line_number = show.line_number;
+    s.raw_line = show.raw_line;
+    s.tick_started = show.machine.clock().Ticks();
+    s.settings = show.settings;
+    s.screen = show.screen;
+    s.script_name = show.script_name;
+    s.random_state = show.machine.random_state;
+    return s;
+  }
+};
+
+struct PlayOptions {
+  std::string command_tail;
+  int passes = 1;
+  hosts::HeadlessOptions headless;
+  platform::MachineOptions machine = Defaults();
+  bool write_font = true;
+
+  static platform::MachineOptions Defaults() {
+    platform::MachineOptions options;
+    options.speed = platform::Speed::Max;
+    return options;
+  }
+};
+
+// Plays a script through the headless Player in a temporary directory. The machine stays for
+// inspection after the run.
+class ShowRun {
+ public:
+  ShowRun() = default;
+
+  int Play(std::string_view script, PlayOptions options = {}) {
+    if (options.write_font) dir.Write("HELV12.GFN", EmptyFont());
+    dir.Write("VORTELLE.SPT", script);
+    return PlayHere(std::move(options));
+  }
+  // Plays whatever the directory holds.
+  int PlayHere(PlayOptions options) {
+    options.machine.directory = dir.path();
+    options.machine.out = &out;
+    options.machine.err = &err;
+    host = std::make_unique<hosts::HeadlessHost>(std::move(options.headless));
+    machine = std::make_unique<platform::Machine>(*host, options.machine);
+    log_observer = std::make_unique<runner::ShowLog>(log);
+    Tee tee{&recorder, log_observer.get()};
+    runner::PlayerOptions player;
+    player.command_tail = options.command_tail;
+    player.passes = options.passes;
+    player.observer = &tee;
+    exit_code = runner::Player(*machine, player).Run();
+    return exit_code;
+  }
+
+  TempDirectory dir;
+  Recorder recorder;
+  std::ostringstream out;
+  std::ostringstream err;
+  std::ostringstream log;
+  std::unique_ptr<hosts::HeadlessHost> host;
+  std::unique_ptr<platform::Machine> machine;
+  std::unique_ptr<runner::ShowLog> log_observer;
+  int exit_code = -1;
+
+ private:
+  // Passes every event to the recorder and the log.
+  struct Tee : runner::ShowObserver {
+    Tee(ShowObserver* a, ShowObserver* b) : a(a), b(b) {}
+    void ScriptOpened(const runner::Show& s) override {
+      a->ScriptOpened(s);
+      b->ScriptOpened(s);
+    }
+    void LineStarted(const runner::Show& s) override {
+      b->LineStarted(s);
+      a->LineStarted(s);
+    }
+    void LineFinished(const runner::Show& s) override {
+      a->LineFinished(s);
+      b->LineFinished(s);
+    }
+    void ShowFinished(uint32_t t, int c, std::string_view h) override {
+      a->ShowFinished(t, c, h);
+      b->ShowFinished(t, c, h);
+    }
+    ShowObserver* a;
+    ShowObserver* b;
+  };
+};
+
+}  // namespace vortelle::testing
