@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -105,9 +106,11 @@ class WindowShow : public ::testing::Test {
     return last;
   }
   int Centre(const testing::XImage& shot) { return static_cast<int>(shot.At(320, 175)); }
+  // Gives the window the keyboard focus and types, as a person at the keyboard would (XTEST).
   void Type(const std::string& keys) {
     testing::CommandResult r = testing::RunCommand(
-        "xdotool search --sync --name '^Vortelle' windowfocus --sync key " + keys);
+        "xdotool search --sync --name '^Vortelle' windowfocus --sync && xdotool key " + keys +
+        " 2>&1");
     EXPECT_EQ(r.exit_code, 0) << r.out;
   }
 
@@ -151,6 +154,9 @@ TEST_F(WindowShow, WindowShowsWhatTheHeadlessScreenshotShows) {
   ASSERT_TRUE(expected);
   ASSERT_EQ(expected->width, 640);
   ASSERT_EQ(expected->height, 350);
+  // The picture, the kaleidoscope and the text are all there: far from a blank screen.
+  std::set<uint32_t> colours(expected->pixels.begin(), expected->pixels.end());
+  ASSERT_GE(colours.size(), 8u);
 
   StartWindow();
   auto shot = WatchFor([&](const testing::XImage& s) { return s.pixels == expected->pixels; });
