@@ -8,6 +8,11 @@
 // scaled to 640 x 350 in linear light (an area average when it shrinks, bilinear when it grows;
 // a 4:3 picture fills the screen as the display stretches its pixels to 4:3 again), and mapped to
 // the palette with Floyd-Steinberg error diffusion, serpentine, in sRGB values.
+//
+// The player holds a picture file of at most 65,533 bytes, and full error diffusion of a
+// photograph leaves the run-length encoding little to work with (some 110,000 bytes). When the
+// file would be too large, the diffusion is weakened step by step, down to plain nearest colours,
+// until it fits; the tool says so. A picture that does not fit even then is refused.
 
 #include <png.h>
 
@@ -21,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "images/image_slots.hpp"
 #include "images/pcx_writer.hpp"
 #include "platform/palette.hpp"
 
@@ -28,6 +34,9 @@ namespace {
 
 constexpr int kWidth = vortelle::images::kLargestPcxWidth;
 constexpr int kHeight = vortelle::images::kLargestPcxHeight;
+constexpr auto kLargestSlotFile = static_cast<size_t>(vortelle::images::kLargestSlotFile);
+// Error diffusion strengths tried, in per cent, until the file fits.
+constexpr std::array<int, 7> kDitherStrengths = {100, 80, 60, 45, 30, 15, 0};
 // Pictures larger than this are refused rather than taking gigabytes to read.
 constexpr uint64_t kLargestInputPixels = 100'000'000;
 
@@ -155,7 +164,8 @@ int Nearest(const std::array<float, 3>& rgb) {
   return best;
 }
 
-vortelle::images::ColourPicture Dither(const Image& image) {
+// Floyd-Steinberg with the error passed on scaled by `strength` (1: in full, 0: not at all).
+vortelle::images::ColourPicture Dither(const Image& image, float strength) {
   const int w = image.width;
   const int h = image.height;
   std::vector<std::array<float, 3>> work(image.pixels.size());
@@ -179,7 +189,8 @@ vortelle::images::ColourPicture Dither(const Image& image) {
       const int colour = Nearest(p);
       picture.colours[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(colour);
       const auto& chosen = vortelle::platform::kPalette[static_cast<size_t>(colour)];
-      const std::array<float, 3> error = {p[0] - chosen.r, p[1] - chosen.g, p[2] - chosen.b};
+      const std::array<float, 3> error = {
+          (p[0] - chosen.r) * strength, (p[1] - chosen.g) * strength, (p[2] - chosen.b) * strength};
       spread(x + step, y, error, 7 / 16.0f);
       spread(x - step, y + 1, error, 3 / 16.0f);
       spread(x, y + 1, error, 5 / 16.0f);
@@ -211,9 +222,26 @@ int main(int argc, char** argv) {
   if (!ReadPng(in_path, image, error)) {
     return Fail(std::string("cannot read ") + in_path + " as a PNG picture: " + error);
   }
-  const vortelle::images::ColourPicture picture = Dither(Scale(image, kWidth, kHeight));
-  const std::vector<uint8_t> pcx = vortelle::images::EncodePcx(picture, &error);
-  if (pcx.empty()) return Fail("cannot encode the picture: " + error);
+  const Image scaled = Scale(image, kWidth, kHeight);
+  std::vector<uint8_t> pcx;
+  for (int percent : kDitherStrengths) {
+    pcx = vortelle::images::EncodePcx(Dither(scaled, static_cast<float>(percent) / 100), &error);
+    if (pcx.empty()) return Fail("cannot encode the picture: " + error);
+    if (pcx.size() <= kLargestSlotFile) {
+      if (percent != 100) {
+        std::fprintf(stderr,
+                     "vortelle-pcx: dithering weakened to %d%% so that the file fits the player's "
+                     "%d-byte limit\n",
+                     percent, static_cast<int>(kLargestSlotFile));
+      }
+      break;
+    }
+  }
+  if (pcx.size() > kLargestSlotFile) {
+    return Fail("the picture needs " + std::to_string(pcx.size()) +
+                " bytes even without dithering; the player loads at most " +
+                std::to_string(kLargestSlotFile) + " (try a picture with larger plain areas)");
+  }
 
   std::ofstream out(out_path, std::ios::binary | std::ios::trunc);
   if (out)
