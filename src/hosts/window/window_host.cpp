@@ -40,17 +40,45 @@ uint16_t ButtonBit(uint8_t sdl_button) {
 }  // namespace
 
 std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::string* error) {
-  auto fail = [&](const char* what) -> std::unique_ptr<WindowHost> {
+  auto fail = [&](const std::string& why) -> std::unique_ptr<WindowHost> {
     if (error) {
-      *error = std::string("no window can be opened (") + what + ": " + SDL_GetError() +
-               "); use --headless to play without a display";
+      *error = "no window can be opened (" + why + "); use --headless to play without a display";
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   };
+  // Without a desktop SDL falls back to drivers that draw into memory nobody sees, and a show
+  // played there would look like a hang. A person who wants one of those, or the Linux console
+  // (KMSDRM), names it in SDL_VIDEODRIVER.
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  bool driver_asked = asked && *asked;
+#if defined(__unix__) && !defined(__APPLE__)
+  const char* x_display = SDL_getenv("DISPLAY");
+  const char* wayland_display = SDL_getenv("WAYLAND_DISPLAY");
+  if (!driver_asked && !(x_display && *x_display) && !(wayland_display && *wayland_display)) {
+    return fail("no X11 or Wayland display: DISPLAY and WAYLAND_DISPLAY are not set");
+  }
+  // With only an X display named, only X is tried: the Wayland library's own complaints about a
+  // missing Wayland session would be noise.
+  if (!driver_asked && !(wayland_display && *wayland_display)) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+#endif
   // A full-screen show stays up when the viewer switches to another program.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no display");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    const char* display = SDL_getenv("DISPLAY");
+    std::string why = SDL_GetError();
+    if (!driver_asked && display && *display) {
+      why = "cannot reach the X display " + std::string(display) + ": " + why;
+    }
+    return fail(why);
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver_asked && driver &&
+      (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+    return fail("no X11 or Wayland display could be reached");
+  }
 
   SDL_Rect usable{0, 0, 1024, 768};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
@@ -61,17 +89,17 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                         SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
-  if (!window) return fail("window");
+  if (!window) return fail(std::string("window: ") + SDL_GetError());
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) {
     SDL_DestroyWindow(window);
-    return fail("renderer");
+    return fail(std::string("renderer: ") + SDL_GetError());
   }
   std::unique_ptr<WindowHost> host(new WindowHost(options, window, renderer));
   if (!host->picture_ || !host->pointer_) {
     host.reset();
-    return fail("texture");
+    return fail(std::string("texture: ") + SDL_GetError());
   }
   return host;
 }
