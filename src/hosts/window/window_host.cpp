@@ -15,6 +15,8 @@ namespace {
 // Drawing may run this far ahead of the wall clock before the host sleeps; shorter sleeps cost
 // more in wake-ups than they give in smoothness.
 constexpr uint64_t kPaceSlackUs = 4'000;
+// Showing frames may take at most one part in this many of the time.
+constexpr uint64_t kPresentShare = 4;
 // While drawing, events are looked at no more often than this.
 constexpr uint64_t kDrawingPumpUs = 2'000;
 
@@ -177,7 +179,7 @@ void WindowHost::WaitUntil(platform::Machine& machine, uint64_t until_us, bool s
     if (input && stop_on_input) return;
     if (now >= until_us) return;
     uint64_t wake = until_us;
-    if (FrameWanted(machine)) wake = std::min(wake, last_present_us_ + frame_interval_us_);
+    if (FrameWanted(machine)) wake = std::min(wake, last_present_us_ + FrameIntervalUs());
     // Whole milliseconds, rounded up, and at least one, so the loop never spins.
     uint64_t wait_ms = wake > now ? (wake - now + 999) / 1000 : 1;
     SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint64_t>(wait_ms, 1000)));
@@ -316,16 +318,26 @@ bool WindowHost::FrameWanted(const platform::Machine& machine) const {
   return PointerNow(machine) != seen_pointer_;
 }
 
+uint64_t WindowHost::FrameIntervalUs() const {
+  // Where showing a frame is slow (a large window drawn without a graphics card), frames come
+  // less often, so that drawing keeps most of the time and the show keeps its pace.
+  return std::max(frame_interval_us_, kPresentShare * present_cost_us_);
+}
+
 void WindowHost::PresentIfDue(platform::Machine& machine, uint64_t now_us) {
-  if (now_us < last_present_us_ + frame_interval_us_) return;
+  if (now_us < last_present_us_ + FrameIntervalUs()) return;
   if (!FrameWanted(machine)) return;
-  Present(machine);
-  last_present_us_ = now_us;
+  PresentNow(machine);
 }
 
 void WindowHost::PresentNow(platform::Machine& machine) {
+  uint64_t start = WallMicroseconds();
   Present(machine);
   last_present_us_ = WallMicroseconds();
+  // The first frames pay for setting up the renderer; after that the cost is smoothed, so that
+  // one slow frame does not hold back the next ones for long.
+  uint64_t cost = last_present_us_ - start;
+  if (++presents_ > 2) present_cost_us_ = (3 * present_cost_us_ + cost) / 4;
 }
 
 void WindowHost::Upload(const platform::Machine& machine) {

@@ -75,6 +75,7 @@ class WindowHost : public platform::Host {
   // True when the picture, the mode or the pointer changed since the last frame.
   bool FrameWanted(const platform::Machine& machine) const;
   void PresentIfDue(platform::Machine& machine, uint64_t now_us);
+  uint64_t FrameIntervalUs() const;
   void Present(platform::Machine& machine);
   void Upload(const platform::Machine& machine);
   Rect PictureRect() const;
@@ -93,6 +94,8 @@ class WindowHost : public platform::Host {
   uint64_t start_ns_ = 0;  // steady clock at opening
   uint64_t frame_interval_us_ = 16'667;
   uint64_t last_present_us_ = 0;
+  uint64_t present_cost_us_ = 0;  // wall time a frame takes to show, smoothed
+  uint64_t presents_ = 0;
   uint64_t last_pump_us_ = 0;
 
   uint64_t seen_front_writes_ = UINT64_MAX;
