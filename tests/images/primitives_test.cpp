@@ -157,6 +157,13 @@ INSTANTIATE_TEST_SUITE_P(
                  }()},
         LineCase{640, 0, 700, 10, {}},    // both ends right of the screen
         LineCase{-30, 400, 20, 360, {}},  // both below
+        // The widest arguments: cut at both ends to the diagonal from (0, 0) to (349, 349).
+        LineCase{-32768, -32768, 32767, 32767,
+                 [] {
+                   Pixels p;
+                   for (int i = 0; i < kScreenHeight; ++i) p.insert({i, i});
+                   return p;
+                 }()},
         // Crosses x = 0 at y = -0.5, which rounds away from the screen: nothing is drawn.
         LineCase{-100, 100, 100, -101, {}}));
 
