@@ -46,8 +46,7 @@ class WindowHost : public platform::Host {
   void DrawingProgress(platform::Machine& machine) override;
   void ModeChanged(platform::Machine& machine) override;
 
-  // Shows the current screen at once, without waiting for the next refresh (tests, and a last
-  // frame before a pause that is not a wait).
+  // Shows the current screen at once, without waiting for the next refresh.
   void PresentNow(platform::Machine& machine);
   bool Fullscreen() const { return fullscreen_; }
 
