@@ -1,5 +1,5 @@
 // Any bytes as a font file: loading either succeeds or ends in a fatal error, and drawing every
-// printable character with what was loaded stays on the page.
+// printable character with what was loaded stays on the front page.
 #include <unistd.h>
 
 #include <cstddef>
@@ -68,6 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         vortelle::text::DrawText(machine, screen, fonts, -20, 100, printable, 15, size);
       }
     }
+  }
+  // Text goes to the front page only: the back page, cleared by the mode set, stays clear.
+  const uint32_t* memory = machine.video().Memory();
+  for (uint32_t i = vortelle::platform::PageOffset(vortelle::platform::kBackPage);
+       i < vortelle::platform::kPlaneBytes; ++i) {
+    if (memory[i] != 0) __builtin_trap();
   }
   return 0;
 }
