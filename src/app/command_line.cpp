@@ -28,6 +28,19 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
       ->check(CLI::ExistingDirectory);
   CLI::Option* headless = cli.add_flag("--headless", options.headless,
                                        "No window: a virtual clock, as fast as it goes");
+  std::string aspect = "4:3";
+  cli.add_option("--aspect", aspect,
+                 "Window: 4:3 stretches the 350 rows as the monitors of the time did (default); "
+                 "square shows one pixel per pixel")
+      ->type_name("4:3|square")
+      ->check(CLI::IsMember({"4:3", "square"}));
+  cli.add_option("--scale", options.scale,
+                 "Window: starting size in whole steps of 640 pixels wide (default: the largest "
+                 "that fits the desktop)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 16));
+  cli.add_flag("--fullscreen", options.fullscreen,
+               "Window: start in full screen (Alt+Enter or F11 switches)");
   std::string screenshot;
   cli.add_option("--screenshot", screenshot,
                  "When the show ends, write its last graphics screen as a PNG")
@@ -117,6 +130,7 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
   options.adapter = platform::AdapterKindFromName(adapter).value_or(platform::AdapterKind::Vga);
   options.speed = platform::SpeedFromName(speed).value_or(platform::Speed::Period);
   options.mouse = !no_mouse;
+  options.square_pixels = aspect == "square";
   return options;
 }
 

@@ -23,6 +23,11 @@ struct AppOptions {
   std::string script;  // as given; start-up drops leading blanks and upper-cases it
   std::filesystem::path directory = ".";
   bool headless = false;
+  // The window: square pixels instead of the 4:3 picture, the starting size in whole steps (0:
+  // the largest that fits the desktop), full screen from the start.
+  bool square_pixels = false;
+  int scale = 0;
+  bool fullscreen = false;
   std::optional<std::filesystem::path> screenshot;
   std::vector<hosts::TimedScreenshot> screenshots_at;
   std::vector<hosts::ScriptedInput> keys;

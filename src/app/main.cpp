@@ -5,6 +5,9 @@
 
 #include "app/command_line.hpp"
 #include "hosts/headless/headless_host.hpp"
+#if VORTELLE_HAVE_WINDOW
+#include "hosts/window/window_host.hpp"
+#endif
 #include "hosts/screenshot.hpp"
 #include "platform/machine.hpp"
 #include "runner/player.hpp"
@@ -27,9 +30,19 @@ hosts::HeadlessOptions HeadlessOptionsFrom(const AppOptions& options) {
 // a message, when the asked-for host is missing.
 std::unique_ptr<platform::Host> MakeHost(const AppOptions& options) {
   if (options.headless) return std::make_unique<hosts::HeadlessHost>(HeadlessOptionsFrom(options));
-  // FIXME: the SDL window host is created here once it is wired in (VORTELLE_HAVE_WINDOW).
+#if VORTELLE_HAVE_WINDOW
+  hosts::WindowOptions window;
+  window.aspect = options.square_pixels ? hosts::Aspect::Square : hosts::Aspect::Monitor4x3;
+  window.scale = options.scale;
+  window.fullscreen = options.fullscreen;
+  std::string error;
+  std::unique_ptr<hosts::WindowHost> host = hosts::WindowHost::Open(window, &error);
+  if (!host) std::cerr << "vortelle: " << error << '\n';
+  return host;
+#else
   std::cerr << "vortelle: this build has no window; run the show with --headless\n";
   return nullptr;
+#endif
 }
 
 int Run(const AppOptions& options) {

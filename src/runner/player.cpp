@@ -63,7 +63,11 @@ std::optional<Player::Ending> Player::RunPass(int pass) {
 Player::Ending Player::ReportErrorExit(const Show& show) {
   // The word goes where the text cursor stands, the top-left corner; the display stays in the
   // graphics mode with the picture under it.
-  text::PrintRomText(machine_, 1, 1, kErrorMessage, kErrorColours);
+  try {
+    text::PrintRomText(machine_, 1, 1, kErrorMessage, kErrorColours);
+  } catch (const platform::StopRequested&) {
+    // A tick limit reached while the word is drawn: the report stands all the same.
+  }
   machine_.err() << kErrorMessage << '\n'
                  << "vortelle: a LOAD line needs a blank after the file name: "
                  << DescribeLine(show.script_name, show.line_number, show.raw_line) << '\n';

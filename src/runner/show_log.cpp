@@ -7,7 +7,7 @@ void WriteEscaped(std::ostream& out, std::string_view text) {
   constexpr char kHex[] = "0123456789ABCDEF";
   for (char ch : text) {
     auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c > 0x7E || c == '\\') {
+    if (c < 0x20 || c > 0x7E) {
       out << '\\' << 'x' << kHex[c >> 4] << kHex[c & 0x0F];
     } else {
       out << ch;

@@ -109,9 +109,6 @@ TEST_F(VortelleBinary, FailuresGiveTheirMessagesAndExitCodes) {
   EXPECT_EQ(hercules.exit_code, 1);
   EXPECT_EQ(hercules.output,
             "You must run QBHERC.COM before running this program.\nPress any key to end.\n");
-
-  Result no_window = RunVortelle("-C " + Quoted(dir.path()) + " bad.spt");
-  EXPECT_NE(no_window.exit_code, 0);
 }
 
 }  // namespace

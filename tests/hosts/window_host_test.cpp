@@ -249,8 +249,8 @@ TEST_F(WindowOnX, FourByThreeStretchesTheRowsAndTextModeShowsTheConsole) {
 TEST_F(WindowOnX, KeysTypedInTheWindowReachTheKeyboardBuffer) {
   Open({Aspect::Square, 1, false, ""});
   testing::BackgroundCommand typing(
-      "xdotool search --sync --name '^VortelleTest$' windowfocus --sync "
-      "key a Return Up F1 shift+Tab F11 Escape");
+      "xdotool search --sync --name '^VortelleTest$' windowfocus --sync && "
+      "xdotool key a Return Up F1 shift+Tab F11 Escape");
   std::vector<std::string> keys;
   EXPECT_TRUE(IdleUntil([&] {
     while (machine_->keyboard().Waiting() > 0) keys.push_back(machine_->keyboard().Poll());

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -122,6 +123,59 @@ class BackgroundCommand {
  private:
   FILE* pipe_ = nullptr;
   int exit_code_ = -1;
+};
+
+// A program started in the background; killed if still running when this goes away.
+class Process {
+ public:
+  // Starts argv[0] (searched in PATH when it has no slash), standard output and error to `log`.
+  Process(const std::vector<std::string>& args, const std::string& log) {
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Process() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  // The exit code, once the program has ended; nullopt while it still runs.
+  std::optional<int> Poll() {
+    if (pid_ <= 0) return exit_code_;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) != pid_) return std::nullopt;
+    pid_ = -1;
+    exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return exit_code_;
+  }
+  // Waits for the end, at most `limit_ms` milliseconds: a process descriptor becomes readable
+  // when the process ends.
+  std::optional<int> Wait(int limit_ms) {
+    if (pid_ <= 0) return exit_code_;
+    int fd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    if (fd >= 0) {
+      pollfd p{fd, POLLIN, 0};
+      poll(&p, 1, limit_ms);
+      close(fd);
+    }
+    return Poll();
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> exit_code_;
 };
 
 // An X screenshot of a window (xwd), as 0xRRGGBB pixels.

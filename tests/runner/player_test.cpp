@@ -211,6 +211,7 @@ TEST(Player, PauseDropsEarlierKeysAndWaitsForTheNext) {
       {"A@50", 90, 180},       // --pause-ticks stands in for a key
       {"UP@95", 0, 95},        // extended keys end it too
       {"MIDDLE@100-101", 0, 100},
+      {"A@3000000000", 0, 3000000000u},  // a long wait for input costs no time headless
   };
   for (const Case& c : kCases) {
     ShowRun run;
@@ -256,6 +257,28 @@ TEST(Player, PauseWithNothingToEndItStopsTheHeadlessRun) {
   EXPECT_EQ(run.Play("PAUSE\r\nBOLD OFF\r\n", WithKeys("A@20", 0)), kExitStarved);
   EXPECT_NE(run.err.str().find("no scripted input is left"), std::string::npos);
   EXPECT_EQ(run.recorder.lines.size(), 1u);
+}
+
+TEST(Player, StarvedPauseStillWaitsForTheTickLimitAndScreenshots) {
+  ShowRun run;
+  PlayOptions options = WithKeys("", 0);
+  options.headless.max_ticks = 500;
+  EXPECT_EQ(run.Play("PAUSE\r\n", options), kExitOk);
+  EXPECT_EQ(run.recorder.end_tick, 500u);
+  EXPECT_EQ(run.recorder.end_how, "tick limit 500");
+
+  ShowRun shot;
+  int shots = 0;
+  options = WithKeys("", 0);
+  options.headless.screenshots = {{400, "x.png"}};
+  options.headless.write_page = [&shots](const platform::VideoAdapter&,
+                                         const std::filesystem::path&, std::string*) {
+    ++shots;
+    return true;
+  };
+  EXPECT_EQ(shot.Play("PAUSE\r\n", options), kExitStarved);
+  EXPECT_EQ(shots, 1);
+  EXPECT_EQ(shot.recorder.end_tick, 400u);
 }
 
 TEST(Player, TickLimitEndsLikeEsc) {
@@ -310,10 +333,35 @@ TEST(Player, HerculesWithoutItsDriverAsksForAKey) {
   EXPECT_EQ(run.recorder.end_tick, 30u);
   EXPECT_TRUE(run.recorder.opened.empty());
 
+  // With nothing to press the key, the run still ends as the failure it is.
+  ShowRun starved;
+  PlayOptions no_keys = WithKeys("", 0);
+  no_keys.machine.adapter = platform::AdapterKind::Hercules;
+  EXPECT_EQ(starved.Play("", no_keys), kExitShowFailure);
+
   ShowRun with_driver;
   options.machine.adapter = platform::AdapterKind::HerculesWithDriver;
   EXPECT_EQ(with_driver.Play("", options), kExitOk);
   EXPECT_EQ(with_driver.recorder.opened.size(), 1u);
+}
+
+TEST(Player, RunsEveryCommandAndSkipsEverythingElse) {
+  const std::vector<std::string> kCommands = {
+      "LOAD NONE.PCX 0", "FADE 00",         "CLR 0,0",     "MOUSE ON",    "MOUSE OFF", "ITALICS ON",
+      "ITALICS OFF",     "BOLD ON",         "BOLD OFF",    "SIZE 1.5",    "KALID 3",   "COLOR 14,1",
+      "AT 3,4",          "LOCATE LEFT,TOP", "PRINT \"P\"", "FPRNT \"F\"", "PAUSE",     "DELAY 0",
+      "SEND 6",          "CLEAR 0",         "BORDER 2",    "LOOP",
+  };
+  std::string script;
+  for (const std::string& command : kCommands) {
+    script += command + "\r\n REM " + command + "\r\nREM\r\n\r\n";
+  }
+  ShowRun run;
+  EXPECT_EQ(run.Play(script), kExitOk);
+  std::vector<std::string> ran;
+  for (const Snapshot& line : run.recorder.lines) ran.push_back(line.raw_line);
+  EXPECT_EQ(ran, kCommands);
+  EXPECT_EQ(run.recorder.end_how, "stopped at LOOP after 1 pass");
 }
 
 TEST(Player, BadBytesAreLinesLikeAnyOther) {
@@ -333,11 +381,12 @@ TEST(Player, BadBytesAreLinesLikeAnyOther) {
 
 TEST(Player, LogHasALinePerCommandAndHowTheShowEnded) {
   ShowRun run;
-  run.Play("REM\r\nDELAY 1\r\n\r\nbold off\r\nPRINT \"\x01\"\r\n");
+  run.Play("REM\r\nDELAY 1\r\n\r\nbold off\r\nPRINT \"\x01\"\r\nLOAD C:\\X.PCX 0\r\n");
   EXPECT_EQ(run.log.str(),
             "tick 90 pass 1 line 2: DELAY 1\n"
             "tick 108 pass 1 line 4: bold off\n"
             "tick 108 pass 1 line 5: PRINT \"\\x01\"\n"
+            "tick 108 pass 1 line 6: LOAD C:\\X.PCX 0\n"
             "tick 108 end: end of script (exit code 0)\n");
 }
 

@@ -76,6 +76,29 @@ bool HeadlessHost::InputPending(uint32_t now) const {
                      [now](const ScriptedInput& button) { return button.tick > now; });
 }
 
+uint32_t HeadlessHost::NextTick(uint32_t now, bool input_wait) const {
+  uint64_t next = uint64_t{now} + 1;  // now is below UINT32_MAX here
+  if (!input_wait) return static_cast<uint32_t>(next);
+  // Nothing the show polls changes before the next scripted event, screenshot or limit, so a
+  // wait for input can jump straight there.
+  uint64_t jump = UINT32_MAX;
+  if (next_key_ < keys_.size()) jump = std::min<uint64_t>(jump, keys_[next_key_].tick);
+  for (const ScriptedInput& button : buttons_) {
+    if (button.tick > now) jump = std::min<uint64_t>(jump, button.tick);
+    if (button.release_tick && *button.release_tick > now) {
+      jump = std::min<uint64_t>(jump, *button.release_tick);
+    }
+  }
+  if (next_screenshot_ < options_.screenshots.size()) {
+    jump = std::min<uint64_t>(jump, options_.screenshots[next_screenshot_].tick);
+  }
+  if (options_.max_ticks) jump = std::min<uint64_t>(jump, *options_.max_ticks);
+  if (options_.pause_ticks > 0) {
+    jump = std::min<uint64_t>(jump, uint64_t{wait_start_} + options_.pause_ticks);
+  }
+  return static_cast<uint32_t>(std::clamp<uint64_t>(jump, next, UINT32_MAX));
+}
+
 void HeadlessHost::Idle(platform::Machine& machine, platform::WaitKind kind) {
   platform::Clock& clock = machine.clock();
   CatchUp(machine);
@@ -86,7 +109,10 @@ void HeadlessHost::Idle(platform::Machine& machine, platform::WaitKind kind) {
       waiting_for_input_ = true;
       wait_start_ = now;
     }
-    if (options_.pause_ticks == 0 && !InputPending(now)) {
+    // A tick limit or a screenshot still to come is worth waiting for; nothing else is.
+    bool something_ahead =
+        InputPending(now) || options_.max_ticks || next_screenshot_ < options_.screenshots.size();
+    if (options_.pause_ticks == 0 && !something_ahead) {
       throw platform::StopRequested{
           runner::kExitStarved,
           "vortelle: the show waits for a key at tick " + std::to_string(now) +
@@ -96,8 +122,12 @@ void HeadlessHost::Idle(platform::Machine& machine, platform::WaitKind kind) {
   } else {
     waiting_for_input_ = false;
   }
+  if (now == UINT32_MAX) {
+    // The 32-bit tick count cannot go on (after more than seven years of emulated time).
+    throw platform::StopRequested{runner::kExitOk, {}, "the tick count reached its end"};
+  }
 
-  clock.AdvanceTo(platform::Clock::MicrosecondsAtTick(now + 1));
+  clock.AdvanceTo(platform::Clock::MicrosecondsAtTick(NextTick(now, input_wait)));
   bool arrived = CatchUp(machine);
 
   if (input_wait) {

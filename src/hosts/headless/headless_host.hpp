@@ -48,6 +48,8 @@ class HeadlessHost : public platform::Host {
   bool CatchUp(platform::Machine& machine);
   // Scripted input that has not arrived yet and could end a wait.
   bool InputPending(uint32_t now) const;
+  // The tick Idle moves the clock to.
+  uint32_t NextTick(uint32_t now, bool input_wait) const;
 
   HeadlessOptions options_;
   std::vector<ScriptedInput> keys_;     // by tick

@@ -172,10 +172,12 @@ bool WindowHost::PumpEvents(platform::Machine& machine) {
 bool WindowHost::HandleEvent(platform::Machine& machine, const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      // The close button, or SIGINT (Ctrl+C in the terminal), which SDL turns into this event.
-      throw platform::StopRequested{0, "", "window closed"};
+      // SIGINT (Ctrl+C in the terminal), which SDL turns into this event.
+      throw platform::StopRequested{0, "", "interrupted"};
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          throw platform::StopRequested{0, "", "window closed"};
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:

@@ -1,0 +1,174 @@
+// The window host for real: the vortelle program plays shows in windows on a private X server,
+// driven by xdotool and watched through X screenshots.
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "hosts/window_xvfb.hpp"
+
+namespace vortelle {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kVortelle = fs::path(VORTELLE_BINARY_DIR) / "src" / "vortelle";
+const fs::path kDemo = fs::path(VORTELLE_SOURCE_DIR) / "examples" / "demo";
+
+// The show's picture at rest is checked within this long; the splash screen alone takes five
+// seconds of real time.
+constexpr int kShowLimitMs = 30'000;
+
+std::optional<testing::XImage> ReadPng(const fs::path& file) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) return std::nullopt;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return std::nullopt;
+  testing::XImage out;
+  out.width = static_cast<int>(image.width);
+  out.height = static_cast<int>(image.height);
+  for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+    out.pixels.push_back(uint32_t{rgb[i]} << 16 | uint32_t{rgb[i + 1]} << 8 | rgb[i + 2]);
+  }
+  return out;
+}
+
+class WindowShow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(kVortelle)) GTEST_SKIP() << kVortelle << " is not built";
+    if (!testing::HaveProgram("Xvfb") || !testing::HaveProgram("xdotool") ||
+        !testing::HaveProgram("xwd")) {
+      GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed (scripts/setup installs them)";
+    }
+    xvfb_ = std::make_unique<testing::Xvfb>();
+    ASSERT_TRUE(xvfb_->ok()) << "Xvfb did not start";
+    dir_ = fs::path(::testing::TempDir()) /
+           ("window_show_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    fs::copy_file(kDemo / "HELV12.GFN", dir_ / "HELV12.GFN", fs::copy_options::overwrite_existing);
+    fs::copy_file(kDemo / "SUNSET.PCX", dir_ / "SUNSET.PCX", fs::copy_options::overwrite_existing);
+  }
+  void TearDown() override {
+    show_.reset();
+    xvfb_.reset();
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  // Writes the script, one line per entry, each ended by CR LF as a show's editor wrote them.
+  void WriteScript(const std::vector<std::string>& lines) {
+    std::ofstream out(dir_ / "SHOW.SPT", std::ios::binary);
+    for (const std::string& line : lines) out << line << "\r\n";
+  }
+  void StartWindow() {
+    show_ = std::make_unique<testing::Process>(
+        std::vector<std::string>{kVortelle.string(), "-C", dir_.string(), "--aspect", "square",
+                                 "--scale", "1", "SHOW.SPT"},
+        (dir_ / "window.log").string());
+    ASSERT_TRUE(show_->started());
+  }
+  std::string ShowOutput() {
+    std::ifstream in(dir_ / "window.log");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::optional<testing::XImage> Screenshot() {
+    std::string file = (dir_ / "window.xwd").string();
+    testing::CommandResult r = testing::RunCommand(
+        "id=$(xdotool search --name '^Vortelle' | head -1) && [ -n \"$id\" ] && "
+        "xwd -silent -id $id -out " +
+        file + " 2>/dev/null");
+    if (r.exit_code != 0) return std::nullopt;
+    return testing::ReadXwd(file);
+  }
+  // Takes screenshots until `wanted` holds for one, the show ends, or the limit passes.
+  std::optional<testing::XImage> WatchFor(
+      const std::function<bool(const testing::XImage&)>& wanted) {
+    std::optional<testing::XImage> last;
+    for (int i = 0; i < 2000; ++i) {
+      if (show_->Poll()) return last;
+      if (auto shot = Screenshot()) {
+        last = shot;
+        if (wanted(*shot)) return shot;
+      }
+      if (show_->Wait(10)) break;
+      if (i * 10 > kShowLimitMs) break;
+    }
+    return last;
+  }
+  int Centre(const testing::XImage& shot) { return static_cast<int>(shot.At(320, 175)); }
+  // Gives the window the keyboard focus and types, as a person at the keyboard would (XTEST).
+  void Type(const std::string& keys) {
+    testing::CommandResult r = testing::RunCommand(
+        "xdotool search --sync --name '^Vortelle' windowfocus --sync && xdotool key " + keys +
+        " 2>&1");
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+  }
+
+  std::unique_ptr<testing::Xvfb> xvfb_;
+  fs::path dir_;
+  std::unique_ptr<testing::Process> show_;
+};
+
+constexpr int kGreen = 0x00AA00;
+constexpr int kRed = 0xAA0000;
+
+TEST_F(WindowShow, EndsAtTheEndOfItsScriptWithExitCodeZero) {
+  WriteScript({"CLR 1,2", "DELAY 1"});
+  StartWindow();
+  EXPECT_EQ(show_->Wait(kShowLimitMs), 0) << ShowOutput();
+}
+
+TEST_F(WindowShow, AKeyEndsThePauseAndEscEndsTheShow) {
+  WriteScript({"CLR 1,2", "PAUSE", "CLR 1,4", "DELAY 99", "CLR 1,1"});
+  StartWindow();
+  auto shot = WatchFor([&](const testing::XImage& s) { return Centre(s) == kGreen; });
+  ASSERT_TRUE(shot && Centre(*shot) == kGreen) << "the show never reached its PAUSE\n"
+                                               << ShowOutput();
+  Type("space");
+  shot = WatchFor([&](const testing::XImage& s) { return Centre(s) == kRed; });
+  ASSERT_TRUE(shot && Centre(*shot) == kRed) << "a key did not end the PAUSE\n" << ShowOutput();
+  Type("Escape");
+  EXPECT_EQ(show_->Wait(5'000), 0) << "Esc did not end the show\n" << ShowOutput();
+}
+
+TEST_F(WindowShow, WindowShowsWhatTheHeadlessScreenshotShows) {
+  WriteScript({"LOAD SUNSET.PCX 1", "SEND 1", "FADE 05", "BORDER 14", "KALID 3", "SIZE 2",
+               "COLOR 15,1", "LOCATE MIDDLE,TOP", "FPRNT \"Window\"", "AT 20,5",
+               "PRINT \"Same pixels\"", "DELAY 99"});
+  fs::path png = dir_ / "headless.png";
+  testing::CommandResult headless =
+      testing::RunCommand(kVortelle.string() + " --headless -C " + dir_.string() +
+                          " --screenshot " + png.string() + " SHOW.SPT 2>&1");
+  ASSERT_EQ(headless.exit_code, 0) << headless.out;
+  auto expected = ReadPng(png);
+  ASSERT_TRUE(expected);
+  ASSERT_EQ(expected->width, 640);
+  ASSERT_EQ(expected->height, 350);
+  // The picture, the kaleidoscope and the text are all there: far from a blank screen.
+  std::set<uint32_t> colours(expected->pixels.begin(), expected->pixels.end());
+  ASSERT_GE(colours.size(), 8u);
+
+  StartWindow();
+  auto shot = WatchFor([&](const testing::XImage& s) { return s.pixels == expected->pixels; });
+  ASSERT_TRUE(shot) << ShowOutput();
+  ASSERT_EQ(shot->width, 640);
+  ASSERT_EQ(shot->height, 350);
+  int wrong = 0;
+  for (size_t i = 0; i < shot->pixels.size(); ++i) wrong += shot->pixels[i] != expected->pixels[i];
+  EXPECT_EQ(wrong, 0) << "pixels that differ from the headless screenshot";
+  Type("Escape");
+  EXPECT_EQ(show_->Wait(5'000), 0) << ShowOutput();
+}
+
+}  // namespace
+}  // namespace vortelle
