@@ -2,6 +2,10 @@
 // gradients in the 16 colours of the 640 x 350 mode, dithered where colours blend.
 //
 // Everything here is computed; nothing is read. The same program always writes the same files.
+// The pictures are drawn for the screens of the time, which showed the 350 rows over the height of
+// a 4:3 tube: a pixel is 480/350 times as tall as it is wide, so a round sun is fewer rows high
+// than it is pixels wide.
+//
 // A slot holds a file of at most 65,533 bytes, so the pictures favour what run-length encoding
 // keeps small: flat areas, and gradients that change from row to row but not along a row (an
 // ordered dither repeats every 8 pixels, one byte of each plane, so a dithered row is one run).
@@ -26,7 +30,8 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 350;
-constexpr double kPi = 3.14159265358979323846;
+// How much taller than wide a pixel is on a 4:3 screen.
+constexpr double kPixelAspect = 480.0 / 350.0;
 // The largest file an image slot holds.
 constexpr uintmax_t kLargestSlotFile = 65'533;
 
@@ -110,10 +115,12 @@ class Picture {
       for (int x = 0; x < kWidth; ++x) Set(x, y, Dither(ramp, t, x, y));
     }
   }
+  // A disc that looks round on a 4:3 screen: r pixels across, r / kPixelAspect rows down.
   void Disc(double cx, double cy, double r, const std::function<uint8_t(int, int)>& colour) {
-    for (int y = static_cast<int>(cy - r) - 1; y <= static_cast<int>(cy + r) + 1; ++y) {
+    double rows = r / kPixelAspect;
+    for (int y = static_cast<int>(cy - rows) - 1; y <= static_cast<int>(cy + rows) + 1; ++y) {
       for (int x = static_cast<int>(cx - r) - 1; x <= static_cast<int>(cx + r) + 1; ++x) {
-        double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+        double dx = x + 0.5 - cx, dy = (y + 0.5 - cy) * kPixelAspect;
         if (dx * dx + dy * dy <= r * r) Set(x, y, colour(x, y));
       }
     }
@@ -203,7 +210,7 @@ Picture Sunset() {
 void Ball(Picture& p, double cx, double cy, double r, const Ramp& ramp) {
   const double lx = -0.5, ly = -0.6, lz = 0.62;
   p.Disc(cx, cy, r, [&](int x, int y) -> uint8_t {
-    double nx = (x + 0.5 - cx) / r, ny = (y + 0.5 - cy) / r;
+    double nx = (x + 0.5 - cx) / r, ny = (y + 0.5 - cy) * kPixelAspect / r;
     double nz = std::sqrt(std::max(0.0, 1 - nx * nx - ny * ny));
     double light = std::max(0.0, nx * lx + ny * ly + nz * lz);
     double highlight = std::pow(light, 24);
@@ -255,7 +262,7 @@ Picture Planet() {
   auto ring = [&](bool front) {
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
-        double dx = (x - cx) / 2.25, dy = (y - cy) / 0.42 / 2.25;
+        double dx = (x - cx) / 2.25, dy = (y - cy) * kPixelAspect / 0.4 / 2.25;
         double d = std::sqrt(dx * dx + dy * dy);
         if (d < 64 || d > 100) continue;
         if ((y > cy) != front) continue;
@@ -266,7 +273,7 @@ Picture Planet() {
   };
   ring(false);
   p.Disc(cx, cy, r, [&](int x, int y) -> uint8_t {
-    double nx = (x + 0.5 - cx) / r, ny = (y + 0.5 - cy) / r;
+    double nx = (x + 0.5 - cx) / r, ny = (y + 0.5 - cy) * kPixelAspect / r;
     double nz = std::sqrt(std::max(0.0, 1 - nx * nx - ny * ny));
     double light = std::max(0.0, nx * lx + ny * ly + nz * lz);
     // Bands of cloud by latitude.
@@ -279,7 +286,7 @@ Picture Planet() {
   // The moon, grey, with a few craters.
   const double mx = 120, my = 90, mr = 40;
   p.Disc(mx, my, mr, [&](int x, int y) -> uint8_t {
-    double nx = (x + 0.5 - mx) / mr, ny = (y + 0.5 - my) / mr;
+    double nx = (x + 0.5 - mx) / mr, ny = (y + 0.5 - my) * kPixelAspect / mr;
     double nz = std::sqrt(std::max(0.0, 1 - nx * nx - ny * ny));
     double light = std::max(0.0, nx * lx + ny * ly + nz * lz);
     return Picture::Dither({kBlack, kDarkGrey, kLightGrey, kWhite}, light, x, y);
@@ -357,38 +364,40 @@ Picture Quilt() {
       {kMagenta, kLightMagenta},
       {kDarkGrey, kLightGrey},
   }};
-  const int tile_w = 80, tile_h = 70;
-  for (int ty = 0; ty < kHeight / tile_h; ++ty) {
-    for (int tx = 0; tx < kWidth / tile_w; ++tx) {
+  // Eight squares across and six down, each 80 pixels wide and 58 or 59 rows high, which is
+  // square on the screen.
+  const int columns = 8, rows = 6, tile_w = kWidth / columns;
+  for (int y = 0; y < kHeight; ++y) {
+    int ty = y * rows / kHeight;
+    int top = (ty * kHeight + rows - 1) / rows;
+    int bottom = ((ty + 1) * kHeight + rows - 1) / rows;
+    // Distances within a square in screen units, where a row counts kPixelAspect.
+    double dy = (y - top + 0.5 - (bottom - top) / 2.0) * kPixelAspect;
+    for (int x = 0; x < kWidth; ++x) {
+      int tx = x / tile_w;
+      double dx = x % tile_w + 0.5 - tile_w / 2.0;
       const auto& pair = pairs[(tx + ty) % pairs.size()];
-      int kind = (tx * 3 + ty * 5) % 5;
-      for (int y = 0; y < tile_h; ++y) {
-        for (int x = 0; x < tile_w; ++x) {
-          int cx = x - tile_w / 2, cy = y - tile_h / 2;
-          bool first = true;
-          switch (kind) {
-            case 0:  // checks
-              first = ((x / 16) + (y / 14)) % 2 == 0;
-              break;
-            case 1:  // stripes
-              first = (y / 7) % 2 == 0;
-              break;
-            case 2:  // nested squares
-              first = (std::max(std::abs(cx), std::abs(cy) * 8 / 7) / 6) % 2 == 0;
-              break;
-            case 3:  // rings
-              first = static_cast<int>(std::sqrt(cx * cx + cy * cy * 1.3) / 6) % 2 == 0;
-              break;
-            default:  // a diamond on the lighter colour
-              first = std::abs(cx) + std::abs(cy) * 8 / 7 > 30;
-              break;
-          }
-          p.Set(tx * tile_w + x, ty * tile_h + y, first ? pair[0] : pair[1]);
-        }
+      bool first = true;
+      switch ((tx * 3 + ty * 5) % 5) {
+        case 0:  // checks
+          first = (static_cast<int>((dx + 40) / 16) + static_cast<int>((dy + 40) / 16)) % 2 == 0;
+          break;
+        case 1:  // stripes
+          first = static_cast<int>((dy + 40) / 10) % 2 == 0;
+          break;
+        case 2:  // nested squares
+          first = static_cast<int>(std::max(std::abs(dx), std::abs(dy)) / 6) % 2 == 0;
+          break;
+        case 3:  // rings
+          first = static_cast<int>(std::sqrt(dx * dx + dy * dy) / 6) % 2 == 0;
+          break;
+        default:  // a diamond on the lighter colour
+          first = std::abs(dx) + std::abs(dy) > 30;
+          break;
       }
       // A black seam between squares.
-      for (int y = 0; y < tile_h; ++y) p.Set(tx * tile_w, ty * tile_h + y, kBlack);
-      for (int x = 0; x < tile_w; ++x) p.Set(tx * tile_w + x, ty * tile_h, kBlack);
+      bool seam = x % tile_w == 0 || y == top;
+      p.Set(x, y, seam ? uint8_t{kBlack} : first ? pair[0] : pair[1]);
     }
   }
   return p;

@@ -111,7 +111,9 @@ std::vector<uint8_t> VideoAdapter::PageColours(uint32_t page) const {
   std::vector<uint8_t> colours(static_cast<size_t>(kScreenWidth) * kScreenHeight);
   size_t i = 0;
   for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kScreenWidth; ++x) colours[i++] = static_cast<uint8_t>(PixelColour(page, x, y));
+    for (int x = 0; x < kScreenWidth; ++x) {
+      colours[i++] = static_cast<uint8_t>(PixelColour(page, x, y));
+    }
   }
   return colours;
 }

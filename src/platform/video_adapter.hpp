@@ -10,9 +10,9 @@ namespace vortelle::platform {
 inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 350;
 inline constexpr int kBytesPerRow = 80;
-inline constexpr uint32_t kPlaneBytes = 0x10000;     // 64 KiB of display memory per plane
-inline constexpr uint32_t kPageBytes = 0x8000;       // 800h paragraphs per page
-inline constexpr uint32_t kDisplayedBytes = 28000;   // rows 0 to 349 of a page
+inline constexpr uint32_t kPlaneBytes = 0x10000;    // 64 KiB of display memory per plane
+inline constexpr uint32_t kPageBytes = 0x8000;      // 800h paragraphs per page
+inline constexpr uint32_t kDisplayedBytes = 28000;  // rows 0 to 349 of a page
 inline constexpr uint32_t kFrontPage = 0;
 inline constexpr uint32_t kBackPage = 1;
 
@@ -66,7 +66,7 @@ class VideoAdapter {
   // show's routines program the adapter ("write 0105h to port 3CEh").
   void OutWord(uint16_t port, uint16_t word);
 
-  // --- Processor access to display memory ---------------------------------------------------------
+  // --- Processor access to display memory ----------------------------------------------------
   // Read: loads the four latches; returns the byte of the read-map-select plane (read mode 0) or
   // the colour-compare result (read mode 1).
   uint8_t Read(uint32_t offset) {
@@ -98,7 +98,7 @@ class VideoAdapter {
       default: {
         // Write mode 3 (VGA): the rotated byte ANDed with the bit mask selects the pixels that
         // take the set/reset colour.
-        uint32_t mask = (Rotate(value) & graphics_[8]) * 0x01010101u;
+        uint32_t mask = (Rotate(value) & Graphics(GraphicsRegister::BitMask)) * 0x01010101u;
         data = (Combine(set_reset_expanded_) & mask) | (latches_ & ~mask);
         break;
       }

@@ -19,30 +19,37 @@ bool IsBlank(uint8_t c) { return c == ' ' || c == '\t'; }
 struct Header {
   int record_length = 0;
   size_t text_length = 0;  // the bytes the header text occupies, terminator included
+  std::string problem;     // why the file has no usable header; empty when it has one
 };
 
 // The record length stands at the start of the file as a decimal number: leading blanks, digits,
 // then a carriage return (with its line feed), a blank or a comma; a bare line feed, as an editor
 // on another system may leave, ends it too. Anything else, a number of no digits, zero or one
 // too large for a 16-bit count is no header at all.
-std::optional<Header> ReadHeader(const std::vector<uint8_t>& bytes) {
+Header ReadHeader(const std::vector<uint8_t>& bytes) {
   size_t pos = 0;
   while (pos < bytes.size() && IsBlank(bytes[pos])) ++pos;
   size_t first_digit = pos;
   int value = 0;
   while (pos < bytes.size() && bytes[pos] >= '0' && bytes[pos] <= '9') {
     value = value * 10 + (bytes[pos] - '0');
-    if (value > kMaxRecordLength) return std::nullopt;
+    if (value > kMaxRecordLength) {
+      return {0, 0, "the record length is larger than " + std::to_string(kMaxRecordLength)};
+    }
     ++pos;
   }
-  if (pos == first_digit || value <= 0) return std::nullopt;
+  if (pos == first_digit || value <= 0) {
+    return {0, 0, "the header holds no positive record length"};
+  }
   if (pos < bytes.size()) {
     uint8_t end = bytes[pos];
-    if (end != '\r' && end != '\n' && end != ',' && !IsBlank(end)) return std::nullopt;
+    if (end != '\r' && end != '\n' && end != ',' && !IsBlank(end)) {
+      return {0, 0, "the record length is not followed by a line end, a blank or a comma"};
+    }
     ++pos;
     if (end == '\r' && pos < bytes.size() && bytes[pos] == '\n') ++pos;
   }
-  return Header{value, pos};
+  return {value, pos, {}};
 }
 
 [[noreturn]] void BadFont(const std::string& file_name, const std::string& why) {
@@ -62,12 +69,12 @@ void LoadFont(platform::Machine& machine, const runner::ScreenState& screen, Fon
   if (!file) throw runner::FatalError(platform::DosErrorMessage(error), file_name);
   const std::vector<uint8_t>& bytes = *file;
 
-  std::optional<Header> header = ReadHeader(bytes);
-  if (!header) BadFont(file_name, "the header holds no positive record length");
-  const int length = header->record_length;
+  const Header header = ReadHeader(bytes);
+  if (!header.problem.empty()) BadFont(file_name, header.problem);
+  const int length = header.record_length;
   // A record of one byte leaves no room for the width byte that every glyph reads.
   if (length < 2) throw runner::FatalError(runner::kIllegalFunctionCall, file_name);
-  if (header->text_length > static_cast<size_t>(length)) {
+  if (header.text_length > static_cast<size_t>(length)) {
     BadFont(file_name,
             "the record length " + std::to_string(length) + " is shorter than the header text");
   }

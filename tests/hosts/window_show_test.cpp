@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -118,6 +119,17 @@ class WindowShow : public ::testing::Test {
   fs::path dir_;
   std::unique_ptr<testing::Process> show_;
 };
+
+TEST(WindowWithoutDisplay, SaysSoInOneLineAndFails) {
+  if (!fs::exists(kVortelle)) GTEST_SKIP() << kVortelle << " is not built";
+  testing::CommandResult r =
+      testing::RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                          kVortelle.string() + " -C " + kDemo.string() + " 2>&1");
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+  EXPECT_NE(r.out.find("no window can be opened"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("--headless"), std::string::npos) << r.out;
+}
 
 constexpr int kGreen = 0x00AA00;
 constexpr int kRed = 0xAA0000;

@@ -15,6 +15,8 @@ namespace {
 // Drawing may run this far ahead of the wall clock before the host sleeps; shorter sleeps cost
 // more in wake-ups than they give in smoothness.
 constexpr uint64_t kPaceSlackUs = 4'000;
+// Showing frames may take at most one part in this many of the time.
+constexpr uint64_t kPresentShare = 4;
 // While drawing, events are looked at no more often than this.
 constexpr uint64_t kDrawingPumpUs = 2'000;
 
@@ -40,17 +42,45 @@ uint16_t ButtonBit(uint8_t sdl_button) {
 }  // namespace
 
 std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::string* error) {
-  auto fail = [&](const char* what) -> std::unique_ptr<WindowHost> {
+  auto fail = [&](const std::string& why) -> std::unique_ptr<WindowHost> {
     if (error) {
-      *error = std::string("no window can be opened (") + what + ": " + SDL_GetError() +
-               "); use --headless to play without a display";
+      *error = "no window can be opened (" + why + "); use --headless to play without a display";
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   };
+  // Without a desktop SDL falls back to drivers that draw into memory nobody sees, and a show
+  // played there would look like a hang. A person who wants one of those, or the Linux console
+  // (KMSDRM), names it in SDL_VIDEODRIVER.
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  bool driver_asked = asked && *asked;
+#if defined(__unix__) && !defined(__APPLE__)
+  const char* x_display = SDL_getenv("DISPLAY");
+  const char* wayland_display = SDL_getenv("WAYLAND_DISPLAY");
+  if (!driver_asked && !(x_display && *x_display) && !(wayland_display && *wayland_display)) {
+    return fail("no X11 or Wayland display: DISPLAY and WAYLAND_DISPLAY are not set");
+  }
+  // With only an X display named, only X is tried: the Wayland library's own complaints about a
+  // missing Wayland session would be noise.
+  if (!driver_asked && !(wayland_display && *wayland_display)) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+#endif
   // A full-screen show stays up when the viewer switches to another program.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no display");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    const char* display = SDL_getenv("DISPLAY");
+    std::string why = SDL_GetError();
+    if (!driver_asked && display && *display) {
+      why = "cannot reach the X display " + std::string(display) + ": " + why;
+    }
+    return fail(why);
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver_asked && driver &&
+      (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+    return fail("no X11 or Wayland display could be reached");
+  }
 
   SDL_Rect usable{0, 0, 1024, 768};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
@@ -61,17 +91,17 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                         SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
-  if (!window) return fail("window");
+  if (!window) return fail(std::string("window: ") + SDL_GetError());
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) {
     SDL_DestroyWindow(window);
-    return fail("renderer");
+    return fail(std::string("renderer: ") + SDL_GetError());
   }
   std::unique_ptr<WindowHost> host(new WindowHost(options, window, renderer));
   if (!host->picture_ || !host->pointer_) {
     host.reset();
-    return fail("texture");
+    return fail(std::string("texture: ") + SDL_GetError());
   }
   return host;
 }
@@ -149,7 +179,7 @@ void WindowHost::WaitUntil(platform::Machine& machine, uint64_t until_us, bool s
     if (input && stop_on_input) return;
     if (now >= until_us) return;
     uint64_t wake = until_us;
-    if (FrameWanted(machine)) wake = std::min(wake, last_present_us_ + frame_interval_us_);
+    if (FrameWanted(machine)) wake = std::min(wake, last_present_us_ + FrameIntervalUs());
     // Whole milliseconds, rounded up, and at least one, so the loop never spins.
     uint64_t wait_ms = wake > now ? (wake - now + 999) / 1000 : 1;
     SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint64_t>(wait_ms, 1000)));
@@ -288,16 +318,26 @@ bool WindowHost::FrameWanted(const platform::Machine& machine) const {
   return PointerNow(machine) != seen_pointer_;
 }
 
+uint64_t WindowHost::FrameIntervalUs() const {
+  // Where showing a frame is slow (a large window drawn without a graphics card), frames come
+  // less often, so that drawing keeps most of the time and the show keeps its pace.
+  return std::max(frame_interval_us_, kPresentShare * present_cost_us_);
+}
+
 void WindowHost::PresentIfDue(platform::Machine& machine, uint64_t now_us) {
-  if (now_us < last_present_us_ + frame_interval_us_) return;
+  if (now_us < last_present_us_ + FrameIntervalUs()) return;
   if (!FrameWanted(machine)) return;
-  Present(machine);
-  last_present_us_ = now_us;
+  PresentNow(machine);
 }
 
 void WindowHost::PresentNow(platform::Machine& machine) {
+  uint64_t start = WallMicroseconds();
   Present(machine);
   last_present_us_ = WallMicroseconds();
+  // The first frames pay for setting up the renderer; after that the cost is smoothed, so that
+  // one slow frame does not hold back the next ones for long.
+  uint64_t cost = last_present_us_ - start;
+  if (++presents_ > 2) present_cost_us_ = (3 * present_cost_us_ + cost) / 4;
 }
 
 void WindowHost::Upload(const platform::Machine& machine) {

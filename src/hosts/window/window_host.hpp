@@ -46,8 +46,7 @@ class WindowHost : public platform::Host {
   void DrawingProgress(platform::Machine& machine) override;
   void ModeChanged(platform::Machine& machine) override;
 
-  // Shows the current screen at once, without waiting for the next refresh (tests, and a last
-  // frame before a pause that is not a wait).
+  // Shows the current screen at once, without waiting for the next refresh.
   void PresentNow(platform::Machine& machine);
   bool Fullscreen() const { return fullscreen_; }
 
@@ -75,6 +74,7 @@ class WindowHost : public platform::Host {
   // True when the picture, the mode or the pointer changed since the last frame.
   bool FrameWanted(const platform::Machine& machine) const;
   void PresentIfDue(platform::Machine& machine, uint64_t now_us);
+  uint64_t FrameIntervalUs() const;
   void Present(platform::Machine& machine);
   void Upload(const platform::Machine& machine);
   Rect PictureRect() const;
@@ -93,6 +93,8 @@ class WindowHost : public platform::Host {
   uint64_t start_ns_ = 0;  // steady clock at opening
   uint64_t frame_interval_us_ = 16'667;
   uint64_t last_present_us_ = 0;
+  uint64_t present_cost_us_ = 0;  // wall time a frame takes to show, smoothed
+  uint64_t presents_ = 0;
   uint64_t last_pump_us_ = 0;
 
   uint64_t seen_front_writes_ = UINT64_MAX;

@@ -1,0 +1,79 @@
+// Any bytes as a font file: loading either succeeds or ends in a fatal error, and drawing every
+// printable character with what was loaded stays on the front page.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "hosts/headless/headless_host.hpp"
+#include "platform/machine.hpp"
+#include "runner/screen_state.hpp"
+#include "runner/show_errors.hpp"
+#include "text/gfn_font.hpp"
+#include "text/proportional_text.hpp"
+
+namespace {
+
+using vortelle::runner::ScreenWord;
+
+const std::filesystem::path& FuzzDirectory() {
+  static const std::filesystem::path dir = [] {
+    auto path = std::filesystem::temp_directory_path() /
+                ("vortelle_gfn_fuzz_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(path);
+    return path;
+  }();
+  return dir;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::filesystem::path& dir = FuzzDirectory();
+  std::ofstream(dir / "X.GFN", std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+
+  vortelle::hosts::HeadlessHost host;
+  std::ostringstream out;
+  vortelle::platform::MachineOptions options;
+  options.speed = vortelle::platform::Speed::Max;
+  options.directory = dir;
+  options.out = &out;
+  options.err = &out;
+  vortelle::platform::Machine machine(host, options);
+  machine.SetBiosVideoMode(0x10);
+
+  vortelle::runner::ScreenState screen;
+  screen[ScreenWord::FontCount] = 1;
+  screen[ScreenWord::CharSpacing] = 3;
+  vortelle::text::FontTable fonts;
+  fonts.slots.resize(1);
+  try {
+    vortelle::text::LoadFont(machine, screen, fonts, "X");
+  } catch (const vortelle::runner::FatalError&) {
+    return 0;
+  }
+
+  std::string printable;
+  for (int c = 31; c <= 127; ++c) printable.push_back(static_cast<char>(c));
+  for (int16_t slant : {int16_t{90}, int16_t{45}}) {
+    for (int16_t bold : {int16_t{0}, int16_t{-1}}) {
+      screen[ScreenWord::SlantAngle] = slant;
+      screen[ScreenWord::BoldOn] = bold;
+      for (double size : {0.0, 0.4, 1.0, 2.5, 7.0}) {
+        vortelle::text::DrawText(machine, screen, fonts, -20, 100, printable, 15, size);
+      }
+    }
+  }
+  // Text goes to the front page only: the back page, cleared by the mode set, stays clear.
+  const uint32_t* memory = machine.video().Memory();
+  for (uint32_t i = vortelle::platform::PageOffset(vortelle::platform::kBackPage);
+       i < vortelle::platform::kPlaneBytes; ++i) {
+    if (memory[i] != 0) __builtin_trap();
+  }
+  return 0;
+}
