@@ -1,7 +1,11 @@
 #include "app/command_line.hpp"
 
 #include <CLI/CLI.hpp>
+
 #include <limits>
+#include <string>
+
+#include "platform/dos.hpp"
 
 #ifndef VORTELLE_VERSION
 #define VORTELLE_VERSION "unknown"
@@ -89,7 +93,8 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
       ->type_name("SPEED")
       ->check(CLI::IsMember({"max", "fast", "period", "slow"}));
   cli.add_option("--free-memory", options.free_memory,
-                 "Free memory of the emulated PC for pictures (default 614400)")
+                 "Free memory of the emulated PC for pictures (default " +
+                     std::to_string(platform::Dos::kDefaultFreeMemory) + ")")
       ->type_name("BYTES")
       ->check(CLI::Range(int64_t{0}, std::numeric_limits<int64_t>::max()));
 
