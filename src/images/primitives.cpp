@@ -4,12 +4,16 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "images/masked_pixels.hpp"
+
 namespace vortelle::images {
 
 namespace {
 
+using images::PixelRun;
+using images::WholeBytes;
+using images::WriteRowSpan;
 using platform::GraphicsRegister;
-using platform::kBytesPerRow;
 using platform::kScreenHeight;
 using platform::kScreenWidth;
 using platform::SequencerRegister;
@@ -38,42 +42,6 @@ void EndSetResetDrawing(VideoAdapter& video) {
   video.WriteGraphics(GraphicsRegister::EnableSetReset, 0x00);
   video.WriteGraphics(GraphicsRegister::BitMask, 0xFF);
 }
-
-uint32_t FrontOffset(int x, int y) {
-  return platform::PageOffset(platform::kFrontPage) +
-         static_cast<uint32_t>(y * kBytesPerRow + x / 8);
-}
-
-// Writes the pixels of one byte that `mask` selects. The read loads the latches, so the pixels
-// outside the mask keep their colours; a whole byte needs no read.
-void WriteMasked(VideoAdapter& video, uint32_t offset, uint8_t mask) {
-  video.WriteGraphics(GraphicsRegister::BitMask, mask);
-  if (mask != 0xFF) video.Read(offset);
-  video.Write(offset, 0xFF);
-}
-
-// Collects the pixels of a line and writes the neighbours that share a byte of one row with a
-// single read and write. The owner calls Flush() after the last pixel.
-class PixelRun {
- public:
-  explicit PixelRun(VideoAdapter& video) : video_(video) {}
-
-  void Plot(int x, int y) {
-    uint32_t offset = FrontOffset(x, y);
-    if (mask_ != 0 && offset != offset_) Flush();
-    offset_ = offset;
-    mask_ = static_cast<uint8_t>(mask_ | (0x80u >> (x & 7)));
-  }
-  void Flush() {
-    if (mask_ != 0) WriteMasked(video_, offset_, mask_);
-    mask_ = 0;
-  }
-
- private:
-  VideoAdapter& video_;
-  uint32_t offset_ = 0;
-  uint8_t mask_ = 0;
-};
 
 // Edge codes of a point against the screen.
 constexpr int kLeft = 1;
@@ -191,23 +159,7 @@ void FillBox(VideoAdapter& video, int16_t x1, int16_t y1, int16_t x2, int16_t y2
   if (left > right || top > bottom) return;
 
   BeginSetResetDrawing(video, ColourNumber(colour));
-  int first_byte = left / 8;
-  int last_byte = right / 8;
-  auto left_mask = static_cast<uint8_t>(0xFFu >> (left & 7));
-  auto right_mask = static_cast<uint8_t>(0xFF00u >> ((right & 7) + 1));
-  for (int y = top; y <= bottom; ++y) {
-    uint32_t row = FrontOffset(0, y);
-    if (first_byte == last_byte) {
-      WriteMasked(video, row + first_byte, left_mask & right_mask);
-      continue;
-    }
-    WriteMasked(video, row + first_byte, left_mask);
-    if (last_byte - first_byte > 1) {
-      video.WriteGraphics(GraphicsRegister::BitMask, 0xFF);
-      for (int b = first_byte + 1; b < last_byte; ++b) video.Write(row + b, 0xFF);
-    }
-    WriteMasked(video, row + last_byte, right_mask);
-  }
+  for (int y = top; y <= bottom; ++y) WriteRowSpan(video, y, left, right, WholeBytes::Replace);
   EndSetResetDrawing(video);
 }
 
@@ -217,7 +169,7 @@ void PlotLine(VideoAdapter& video, int16_t x1, int16_t y1, int16_t x2, int16_t y
   if (!CutToScreen(p, q)) return;
 
   BeginSetResetDrawing(video, ColourNumber(colour));
-  PixelRun run(video);
+  PixelRun run(video, WholeBytes::Replace);
   WalkLine(run, static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(q.x),
            static_cast<int>(q.y));
   run.Flush();
