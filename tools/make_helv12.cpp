@@ -14,8 +14,6 @@
 // Usage: make_helv12 OUTPUT.GFN [FONT.pcf.gz] [--show]
 //   --show prints every glyph as text with its strokes, for checking by eye.
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -24,6 +22,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "gzip_file.hpp"
 
 namespace {
 
@@ -70,20 +70,6 @@ class Reader {
  private:
   const std::vector<uint8_t>& bytes_;
 };
-
-std::optional<std::vector<uint8_t>> ReadGzip(const std::string& path) {
-  gzFile file = gzopen(path.c_str(), "rb");
-  if (file == nullptr) return std::nullopt;
-  std::vector<uint8_t> bytes;
-  std::array<uint8_t, 65536> chunk{};
-  int got = 0;
-  while ((got = gzread(file, chunk.data(), static_cast<unsigned>(chunk.size()))) > 0) {
-    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
-  }
-  gzclose(file);
-  if (got < 0) return std::nullopt;
-  return bytes;
-}
 
 // Reads the glyphs of codes 32 to 126 from a PCF font. Throws std::runtime_error (through
 // vector::at) on a truncated file; reports other problems through *error.
@@ -324,7 +310,7 @@ int main(int argc, char** argv) {
   output = positional[0];
   if (positional.size() == 2) source = positional[1];
 
-  std::optional<std::vector<uint8_t>> bytes = ReadGzip(source);
+  std::optional<std::vector<uint8_t>> bytes = vortelle::tools::ReadGzip(source);
   if (!bytes) {
     std::cerr << "make_helv12: cannot read " << source << "\n";
     return 1;

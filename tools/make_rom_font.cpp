@@ -12,8 +12,6 @@
 //   /usr/share/consolefonts/Uni2-Fixed14.psf.gz (the accented letters FullGreek lacks)
 //   /usr/share/consolefonts/FullCyrAsia-Fixed14.psf.gz (the symbols of codes 1 to 31)
 
-#include <zlib.h>
-
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +21,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "gzip_file.hpp"
 
 namespace {
 
@@ -67,20 +67,6 @@ struct Font {
   std::map<uint32_t, size_t> index;  // code point -> glyph
 };
 
-std::optional<std::vector<uint8_t>> ReadGzip(const std::string& path) {
-  gzFile file = gzopen(path.c_str(), "rb");
-  if (file == nullptr) return std::nullopt;
-  std::vector<uint8_t> bytes;
-  std::array<uint8_t, 65536> chunk{};
-  int got = 0;
-  while ((got = gzread(file, chunk.data(), static_cast<unsigned>(chunk.size()))) > 0) {
-    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
-  }
-  gzclose(file);
-  if (got < 0) return std::nullopt;
-  return bytes;
-}
-
 uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
 }
@@ -99,7 +85,7 @@ uint32_t DecodeUtf8(const std::vector<uint8_t>& b, size_t& pos) {
 
 // PSF version 1 and 2 console fonts, 8 pixels wide and 14 high, with a Unicode table.
 std::optional<Font> LoadPsf(const std::string& path, std::string* error) {
-  std::optional<std::vector<uint8_t>> file = ReadGzip(path);
+  std::optional<std::vector<uint8_t>> file = vortelle::tools::ReadGzip(path);
   if (!file) {
     *error = "cannot read " + path;
     return std::nullopt;

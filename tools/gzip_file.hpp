@@ -1,0 +1,29 @@
+#pragma once
+
+#include <zlib.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vortelle::tools {
+
+// The whole content of a gzip-compressed file (Debian ships its fonts so); nothing when it
+// cannot be read.
+inline std::optional<std::vector<uint8_t>> ReadGzip(const std::string& path) {
+  gzFile file = gzopen(path.c_str(), "rb");
+  if (file == nullptr) return std::nullopt;
+  std::vector<uint8_t> bytes;
+  std::array<uint8_t, 65536> chunk{};
+  int got = 0;
+  while ((got = gzread(file, chunk.data(), static_cast<unsigned>(chunk.size()))) > 0) {
+    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
+  }
+  gzclose(file);
+  if (got < 0) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace vortelle::tools
