@@ -65,8 +65,7 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
   CLI::Option* max_ticks_option =
       cli.add_option("--max-ticks", max_ticks,
                      "End the show like Esc when the tick count reaches N")
-          ->type_name("N")
-          ->needs(headless);
+          ->type_name("N");
   int passes = 0;
   CLI::Option* passes_option =
       cli.add_option("--passes", passes,

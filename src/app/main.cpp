@@ -9,6 +9,7 @@
 #include "hosts/window/window_host.hpp"
 #endif
 #include "hosts/screenshot.hpp"
+#include "hosts/tick_limit_host.hpp"
 #include "platform/machine.hpp"
 #include "runner/player.hpp"
 #include "runner/show_errors.hpp"
@@ -59,6 +60,10 @@ int Run(const AppOptions& options) {
 
   std::unique_ptr<platform::Host> host = MakeHost(options);
   if (!host) return runner::kExitShowFailure;
+  // The headless host keeps its own tick limit; the window gets it from a wrapper.
+  if (!options.headless && options.max_ticks) {
+    host = std::make_unique<hosts::TickLimitHost>(std::move(host), *options.max_ticks);
+  }
 
   platform::MachineOptions machine_options;
   machine_options.adapter = options.adapter;
