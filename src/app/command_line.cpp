@@ -48,8 +48,7 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
   std::vector<std::string> screenshots_at;
   cli.add_option("--screenshot-at", screenshots_at,
                  "The screen when the tick count first reaches TICK, as a PNG (repeatable)")
-      ->type_name("TICK=FILE")
-      ->needs(headless);
+      ->type_name("TICK=FILE");
   std::vector<std::string> keys;
   cli.add_option(
          "--keys", keys,
