@@ -1,6 +1,7 @@
 // Any bytes as a show script, played once through the headless player: it must end, without a
 // crash, an escaped exception or a read out of bounds. The script finds the demo's font and two
-// small pictures beside it, so LOAD, SEND and FADE reach real pictures.
+// small pictures beside it, so LOAD, SEND and FADE reach real pictures. Seeds and a dictionary:
+//   build-fuzz/fuzz/script_fuzz -dict=fuzz/script_fuzz.dict CORPUS fuzz/seeds/script
 #include <stdlib.h>
 
 #include <cstddef>
