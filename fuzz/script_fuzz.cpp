@@ -32,30 +32,40 @@ void WriteFile(const fs::path& path, const void* data, size_t size) {
   if (!out) __builtin_trap();
 }
 
-std::vector<uint8_t> Stripes(int width, int height) {
+// Blocks of colour, so that a whole screen packs into a file that fits a picture slot.
+std::vector<uint8_t> Blocks(int width, int height) {
   vortelle::images::ColourPicture picture{width, height, {}};
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x)
-      picture.colours.push_back(static_cast<uint8_t>((x / 8 + y) & 15));
+    for (int x = 0; x < width; ++x) {
+      picture.colours.push_back(static_cast<uint8_t>((x / 160 + y / 22) & 15));
+    }
   }
   return vortelle::images::EncodePcx(picture);
 }
 
-// The show's directory, made once for the whole run.
-const fs::path& ShowDirectory() {
-  static const fs::path directory = [] {
+// The show's directory, made once for the whole run and removed when the fuzzer exits.
+class ShowDirectory {
+ public:
+  ShowDirectory() {
     std::string pattern = (fs::temp_directory_path() / "vortelle-script-fuzz-XXXXXX").string();
     if (!mkdtemp(pattern.data())) __builtin_trap();
-    fs::path dir = pattern;
-    fs::copy_file(fs::path(VORTELLE_SOURCE_DIR) / "examples/demo/HELV12.GFN", dir / "HELV12.GFN");
-    std::vector<uint8_t> small = Stripes(64, 40);
-    std::vector<uint8_t> full = Stripes(640, 350);
-    WriteFile(dir / "PIC1.PCX", small.data(), small.size());
-    WriteFile(dir / "PIC2.PCX", full.data(), full.size());
-    return dir;
-  }();
-  return directory;
-}
+    path_ = pattern;
+    fs::copy_file(fs::path(VORTELLE_SOURCE_DIR) / "examples/demo/HELV12.GFN", path_ / "HELV12.GFN");
+    std::vector<uint8_t> small = Blocks(64, 40);
+    std::vector<uint8_t> full = Blocks(640, 350);
+    if (small.empty() || full.empty()) __builtin_trap();
+    WriteFile(path_ / "PIC1.PCX", small.data(), small.size());
+    WriteFile(path_ / "PIC2.PCX", full.data(), full.size());
+  }
+  ~ShowDirectory() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
 
 class NullBuffer : public std::streambuf {
  protected:
@@ -65,7 +75,8 @@ class NullBuffer : public std::streambuf {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const fs::path& dir = ShowDirectory();
+  static const ShowDirectory show_directory;
+  const fs::path& dir = show_directory.path();
   WriteFile(dir / "VORTELLE.SPT", data, size);
 
   static NullBuffer null_buffer;
