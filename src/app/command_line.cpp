@@ -52,8 +52,7 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
   std::vector<std::string> screenshots_at;
   cli.add_option("--screenshot-at", screenshots_at,
                  "The screen when the tick count first reaches TICK, as a PNG (repeatable)")
-      ->type_name("TICK=FILE")
-      ->needs(headless);
+      ->type_name("TICK=FILE");
   std::vector<std::string> keys;
   cli.add_option(
          "--keys", keys,
@@ -69,8 +68,7 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
   CLI::Option* max_ticks_option =
       cli.add_option("--max-ticks", max_ticks,
                      "End the show like Esc when the tick count reaches N")
-          ->type_name("N")
-          ->needs(headless);
+          ->type_name("N");
   int passes = 0;
   CLI::Option* passes_option =
       cli.add_option("--passes", passes,

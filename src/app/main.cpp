@@ -2,6 +2,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include "app/command_line.hpp"
 #include "hosts/headless/headless_host.hpp"
@@ -9,6 +10,7 @@
 #include "hosts/window/window_host.hpp"
 #endif
 #include "hosts/screenshot.hpp"
+#include "hosts/tick_events_host.hpp"
 #include "platform/machine.hpp"
 #include "runner/player.hpp"
 #include "runner/show_errors.hpp"
@@ -59,6 +61,11 @@ int Run(const AppOptions& options) {
 
   std::unique_ptr<platform::Host> host = MakeHost(options);
   if (!host) return runner::kExitShowFailure;
+  // The headless host keeps its own tick events; the window gets them from a wrapper.
+  if (!options.headless && (options.max_ticks || !options.screenshots_at.empty())) {
+    host = std::make_unique<hosts::TickEventsHost>(std::move(host), options.screenshots_at,
+                                                   options.max_ticks);
+  }
 
   platform::MachineOptions machine_options;
   machine_options.adapter = options.adapter;
@@ -85,12 +92,17 @@ int Run(const AppOptions& options) {
       output_failed = true;
     }
   }
+  std::vector<hosts::TimedScreenshot> unreached;
   if (auto* headless = dynamic_cast<hosts::HeadlessHost*>(host.get())) {
-    for (const hosts::TimedScreenshot& shot : headless->UnreachedScreenshots()) {
-      std::cerr << "vortelle: the show ended before tick " << shot.tick << "; "
-                << shot.file.string() << " was not written\n";
-    }
+    unreached = headless->UnreachedScreenshots();
     output_failed = output_failed || headless->OutputFailed();
+  } else if (auto* events = dynamic_cast<hosts::TickEventsHost*>(host.get())) {
+    unreached = events->UnreachedScreenshots();
+    output_failed = output_failed || events->OutputFailed();
+  }
+  for (const hosts::TimedScreenshot& shot : unreached) {
+    std::cerr << "vortelle: the show ended before tick " << shot.tick << "; " << shot.file.string()
+              << " was not written\n";
   }
   if (log_file.is_open() && !log_file.flush()) {
     std::cerr << "vortelle: cannot write " << options.log->string() << '\n';

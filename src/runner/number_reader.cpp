@@ -60,9 +60,11 @@ double ReadNumber(std::string_view piece) {
   size_t i = 0;
   while (i < piece.size() && IsSkipped(piece[i])) ++i;
   std::string_view rest = piece.substr(i);
+  // Only the capital markers count: the line is folded outside quotes, so a lower-case letter
+  // can only come from inside a quoted text, and there it is no part of a number.
   if (rest.size() >= 2 && rest[0] == '&') {
-    if (rest[1] == 'H' || rest[1] == 'h') return ReadRadix(rest.substr(2), 16);
-    if (rest[1] == 'O' || rest[1] == 'o') return ReadRadix(rest.substr(2), 8);
+    if (rest[1] == 'H') return ReadRadix(rest.substr(2), 16);
+    if (rest[1] == 'O') return ReadRadix(rest.substr(2), 8);
     if (IsDigit(rest[1])) return ReadRadix(rest.substr(1), 8);
   }
 
@@ -87,7 +89,7 @@ double ReadNumber(std::string_view piece) {
       text.push_back(c);
       point = true;
       stage = Stage::Mantissa;
-    } else if (stage == Stage::Mantissa && (c == 'E' || c == 'D' || c == 'e' || c == 'd')) {
+    } else if (stage == Stage::Mantissa && (c == 'E' || c == 'D')) {
       if (!mantissa_digits) break;
       text.push_back('E');
       stage = Stage::ExponentSign;

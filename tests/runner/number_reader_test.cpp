@@ -48,6 +48,11 @@ TEST(NumberReader, ReadsEveryForm) {
       {"&H 10", 0},  // no blanks are skipped in the & forms
       {"& H10", 0},
       {" &H1F", 31},
+      // Lower-case markers only reach the reader from inside quotes, where they end the number.
+      {"1e2", 1},
+      {"1d2", 1},
+      {"&h1F", 0},
+      {"&o17", 0},
   };
   for (const NumberCase& c : kCases) {
     EXPECT_DOUBLE_EQ(ReadNumber(c.piece), c.value) << "piece '" << c.piece << "'";

@@ -1,0 +1,99 @@
+// Any bytes as a show script, played once through the headless player: it must end, without a
+// crash, an escaped exception or a read out of bounds. The script finds the demo's font and two
+// small pictures beside it, so LOAD, SEND and FADE reach real pictures. Seeds and a dictionary:
+//   build-fuzz/fuzz/script_fuzz -dict=fuzz/script_fuzz.dict CORPUS fuzz/seeds/script
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "hosts/headless/headless_host.hpp"
+#include "images/pcx_writer.hpp"
+#include "platform/machine.hpp"
+#include "runner/player.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Emulated time is what bounds a run: every drawing costs ticks at the period speed, so a
+// kaleidoscope of 30000 steps or a thousand FADE lines end at the limit like a viewer's Esc.
+constexpr uint32_t kMaxTicks = 600;
+
+void WriteFile(const fs::path& path, const void* data, size_t size) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+  if (!out) __builtin_trap();
+}
+
+// Blocks of colour, so that a whole screen packs into a file that fits a picture slot.
+std::vector<uint8_t> Blocks(int width, int height) {
+  vortelle::images::ColourPicture picture{width, height, {}};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      picture.colours.push_back(static_cast<uint8_t>((x / 160 + y / 22) & 15));
+    }
+  }
+  return vortelle::images::EncodePcx(picture);
+}
+
+// The show's directory, made once for the whole run and removed when the fuzzer exits.
+class ShowDirectory {
+ public:
+  ShowDirectory() {
+    std::string pattern = (fs::temp_directory_path() / "vortelle-script-fuzz-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) __builtin_trap();
+    path_ = pattern;
+    fs::copy_file(fs::path(VORTELLE_SOURCE_DIR) / "examples/demo/HELV12.GFN", path_ / "HELV12.GFN");
+    std::vector<uint8_t> small = Blocks(64, 40);
+    std::vector<uint8_t> full = Blocks(640, 350);
+    if (small.empty() || full.empty()) __builtin_trap();
+    WriteFile(path_ / "PIC1.PCX", small.data(), small.size());
+    WriteFile(path_ / "PIC2.PCX", full.data(), full.size());
+  }
+  ~ShowDirectory() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+class NullBuffer : public std::streambuf {
+ protected:
+  int overflow(int c) override { return c; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const ShowDirectory show_directory;
+  const fs::path& dir = show_directory.path();
+  WriteFile(dir / "VORTELLE.SPT", data, size);
+
+  static NullBuffer null_buffer;
+  static std::ostream null_stream(&null_buffer);
+
+  vortelle::hosts::HeadlessOptions headless;
+  headless.max_ticks = kMaxTicks;
+  vortelle::hosts::HeadlessHost host(headless);
+  vortelle::platform::MachineOptions machine_options;
+  machine_options.directory = dir;
+  machine_options.out = &null_stream;
+  machine_options.err = &null_stream;
+  vortelle::platform::Machine machine(host, machine_options);
+
+  vortelle::runner::PlayerOptions player;
+  player.passes = 1;
+  int exit_code = vortelle::runner::Player(machine, player).Run();
+  if (exit_code < 0 || exit_code > 3) __builtin_trap();
+  return 0;
+}
