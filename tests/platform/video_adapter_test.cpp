@@ -35,6 +35,9 @@ struct WriteCase {
   Planes want;
 };
 
+// Lets test output name a case instead of dumping its bytes.
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
 class AdapterWriteTest : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(AdapterWriteTest, WritesWhatTheRegistersSelect) {
