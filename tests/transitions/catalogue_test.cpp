@@ -146,9 +146,13 @@ TEST(Catalogue, ARunWaitsForTheDeadlineTheLastRunOfItsVariantLeft) {
 }
 
 TEST(Catalogue, ARevealAfterATileDissolveCopiesAllFourPlanes) {
-  for (const char* dissolve : {"FADE 13", "FADE 14"}) {
+  // The effect number stands in columns 7 and 8: "FADE 13" would run effect 3.
+  for (const char* dissolve : {"FADE  13", "FADE  14"}) {
     TransitionFixture f;
     RunLine(f, dissolve);
+    ASSERT_TRUE(f.Front() == f.back) << dissolve;
+    // The masked copies leave set/reset enabled and a mask byte in the bit mask.
+    ASSERT_EQ(f.machine.video().Graphics(platform::GraphicsRegister::EnableSetReset), 0x0F);
     // A new picture, put in place behind the adapter's back so no register changes.
     images::ColourPicture next = testing::PatternPicture(640, 350, 11);
     for (int y = 0; y < 350; ++y) {
