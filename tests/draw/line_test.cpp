@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/pixels.hpp"
 #include "support/test_machine.hpp"
 
 namespace vortelle {
@@ -15,17 +16,8 @@ using platform::GraphicsRegister;
 using platform::kFrontPage;
 using platform::kScreenHeight;
 using platform::kScreenWidth;
-using Pixels = std::set<std::pair<int, int>>;
-
-Pixels LitPixels(const platform::VideoAdapter& video) {
-  Pixels lit;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kScreenWidth; ++x) {
-      if (video.PixelColour(kFrontPage, x, y) != 0) lit.insert({x, y});
-    }
-  }
-  return lit;
-}
+using testing::LitPixels;
+using testing::Pixels;
 
 Pixels Row(int left, int right, int y) {
   Pixels p;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/pixels.hpp"
 #include "support/test_machine.hpp"
 
 namespace vortelle {
@@ -18,18 +19,8 @@ using platform::kBackPage;
 using platform::kFrontPage;
 using platform::kScreenHeight;
 using platform::kScreenWidth;
-using Pixels = std::set<std::pair<int, int>>;
-
-// Every pixel of the front page that is not colour 0.
-Pixels LitPixels(const platform::VideoAdapter& video) {
-  Pixels lit;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kScreenWidth; ++x) {
-      if (video.PixelColour(kFrontPage, x, y) != 0) lit.insert({x, y});
-    }
-  }
-  return lit;
-}
+using testing::LitPixels;
+using testing::Pixels;
 
 Pixels LineOnBlank(int x1, int y1, int x2, int y2) {
   testing::TestMachine t;

@@ -94,4 +94,26 @@ struct FontFixture {
   FontTable fonts;
 };
 
+// The shipped default font, loaded as start-up loads it: font 1 current, spacing 3 while loading.
+struct ShippedFontFixture {
+  ShippedFontFixture() : machine_holder(Options()) {
+    screen[runner::ScreenWord::FontCount] = 1;
+    screen[runner::ScreenWord::SlantAngle] = 90;
+    screen[runner::ScreenWord::CharSpacing] = 3;
+    fonts.slots.resize(1);
+    SelectFont(screen, 1);
+    LoadFont(machine_holder.machine, screen, fonts, "HELV12");
+  }
+
+  static platform::MachineOptions Options() {
+    platform::MachineOptions options = testing::TestMachine::Defaults();
+    options.directory = std::filesystem::path(VORTELLE_SOURCE_DIR) / "examples" / "demo";
+    return options;
+  }
+
+  testing::TestMachine machine_holder;
+  runner::ScreenState screen;
+  FontTable fonts;
+};
+
 }  // namespace vortelle::text

@@ -145,15 +145,8 @@ TEST(GfnFont, MissingFileIsFileNotFound) {
 // and every stroke is a horizontal or vertical bar, so upright and italic text draw the same
 // letters.
 TEST(GfnFont, ShippedHelv12HasBarsOnlyForEveryCharacter) {
-  platform::MachineOptions options = testing::TestMachine::Defaults();
-  options.directory = std::filesystem::path(VORTELLE_SOURCE_DIR) / "examples" / "demo";
-  testing::TestMachine t(options);
-  runner::ScreenState screen;
-  screen[ScreenWord::FontCount] = 1;
-  screen[ScreenWord::CharSpacing] = 3;
-  FontTable fonts;
-  fonts.slots.resize(1);
-  LoadFont(t.machine, screen, fonts, "HELV12");
+  ShippedFontFixture f;
+  const FontTable& fonts = f.fonts;
   for (int code = 33; code <= 126; ++code) {
     SCOPED_TRACE(code);
     const std::string& points = fonts.slots[0].glyphs[static_cast<size_t>(code - 31)].points;

@@ -191,18 +191,9 @@ TEST(ProportionalText, MeasuresWidthPlusSpacingOfEveryCharacter) {
 }
 
 TEST(ProportionalText, Helv12SpaceMeasuresSevenAfterStartUp) {
-  platform::MachineOptions options = testing::TestMachine::Defaults();
-  options.directory = std::filesystem::path(VORTELLE_SOURCE_DIR) / "examples" / "demo";
-  testing::TestMachine t(options);
-  runner::ScreenState screen;
-  screen[ScreenWord::FontCount] = 1;
-  screen[ScreenWord::CharSpacing] = 3;
-  FontTable fonts;
-  fonts.slots.resize(1);
-  SelectFont(screen, 1);
-  LoadFont(t.machine, screen, fonts, "HELV12");
-  SetCharSpacing(screen, 4);
-  EXPECT_EQ(MeasureText(screen, fonts, " "), 7);
+  ShippedFontFixture f;
+  SetCharSpacing(f.screen, 4);
+  EXPECT_EQ(MeasureText(f.screen, f.fonts, " "), 7);
 }
 
 }  // namespace
