@@ -149,8 +149,14 @@ TEST_F(WindowShow, AKeyEndsThePauseAndEscEndsTheShow) {
   Type("space");
   shot = WatchFor([&](const testing::XImage& s) { return Centre(s) == kRed; });
   ASSERT_TRUE(shot && Centre(*shot) == kRed) << "a key did not end the PAUSE\n" << ShowOutput();
-  Type("Escape");
-  EXPECT_EQ(show_->Wait(5'000), 0) << "Esc did not end the show\n" << ShowOutput();
+  // DELAY empties the keyboard buffer as it begins, so an Esc typed just before that is lost;
+  // type it again until the show ends.
+  std::optional<int> exit_code;
+  for (int attempt = 0; attempt < 10 && !exit_code; ++attempt) {
+    Type("Escape");
+    exit_code = show_->Wait(500);
+  }
+  EXPECT_EQ(exit_code, 0) << "Esc did not end the show\n" << ShowOutput();
 }
 
 TEST_F(WindowShow, WindowShowsWhatTheHeadlessScreenshotShows) {
