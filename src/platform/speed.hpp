@@ -19,18 +19,21 @@ struct SpeedProfile {
   uint32_t step_ns = 0;
 };
 
-// FIXME: the period figures are first estimates; the transitions tune them against the
-// durations a viewer of the time would have seen.
+// The period profile is a machine of the late 1980s: about 0.7 us for a byte of EGA display
+// memory over the ISA bus, and about 0.1 ms for one pass of a compiled loop that does some 32-bit
+// arithmetic and calls a drawing routine. With it a whole-screen sideways slide takes about
+// 1.6 s (a vertical one 0.7 s), a tile or band dissolve 2.4 s and the cell dissolve 2.9 s.
+// `fast` is four times quicker, `slow` twice as slow; `max` makes drawing free.
 constexpr SpeedProfile ProfileFor(Speed speed) {
   switch (speed) {
     case Speed::Max:
       return {Speed::Max, 0, 0};
     case Speed::Fast:
-      return {Speed::Fast, 100, 2'000};
+      return {Speed::Fast, 175, 25'000};
     case Speed::Period:
-      return {Speed::Period, 400, 8'000};
+      return {Speed::Period, 700, 100'000};
     case Speed::Slow:
-      return {Speed::Slow, 1'000, 20'000};
+      return {Speed::Slow, 1'400, 200'000};
   }
   return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/video_adapter.hpp"
@@ -13,14 +14,12 @@ namespace vortelle::transitions {
 inline void CopyLatchedBytes(platform::VideoAdapter& video, int32_t source, int32_t destination,
                              int32_t count) {
   constexpr auto kPage = static_cast<int32_t>(platform::kPageBytes);
-  const auto back = static_cast<int32_t>(platform::PageOffset(platform::kBackPage));
-  for (int32_t i = 0; i < count; ++i) {
-    const int32_t from = source + i;
-    const int32_t to = destination + i;
-    if (from < 0 || from >= kPage || to < 0 || to >= kPage) continue;
-    video.Read(static_cast<uint32_t>(back + from));
-    video.Write(static_cast<uint32_t>(to), 0);
-  }
+  const int32_t first = std::max({0, -source, -destination});
+  const int32_t end = std::min({count, kPage - source, kPage - destination});
+  if (first >= end) return;
+  video.ReadThenWrite(
+      platform::PageOffset(platform::kBackPage) + static_cast<uint32_t>(source + first),
+      static_cast<uint32_t>(destination + first), static_cast<uint32_t>(end - first), 0);
 }
 
 // Named words for the graphics-controller port: index in the low byte, value in the high byte.

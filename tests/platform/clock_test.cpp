@@ -47,13 +47,14 @@ TEST(Clock, AdvanceToNeverGoesBackwards) {
 
 TEST(Clock, DrawingChargesEmulatedTimeBeforeTheTickCountIsRead) {
   auto options = testing::TestMachine::Defaults();
-  options.speed = platform::Speed::Period;  // 400 ns an access
+  options.speed = platform::Speed::Period;
   testing::TestMachine t(options);
   auto& video = t.machine.video();
   uint64_t start = t.machine.clock().NowMicroseconds();
-  for (uint32_t i = 0; i < 250'000; ++i) video.Read(i & 0x7FFF);  // 100 ms of accesses
+  for (uint32_t i = 0; i < 250'000; ++i) video.Read(i & 0x7FFF);
   t.machine.ReadTicks();
-  EXPECT_EQ(t.machine.clock().NowMicroseconds() - start, 100'000u);
+  const uint64_t access_ns = platform::ProfileFor(platform::Speed::Period).access_ns;
+  EXPECT_EQ(t.machine.clock().NowMicroseconds() - start, 250'000u * access_ns / 1000);
 }
 
 }  // namespace
