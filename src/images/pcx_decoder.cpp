@@ -121,6 +121,8 @@ void DecodePcx(VideoAdapter& video, std::span<const uint8_t> source, uint16_t pa
 
   // Write mode 0 with the bit mask open and no set/reset: each byte the processor writes replaces
   // the eight pixels of the one plane the map mask enables, without a read of display memory.
+  // These are the registers ResetGraphicsController writes, in the decoder's own order (mode
+  // before bit mask); each routine keeps the sequence it is known to program.
   SetMapMask(video, 0x0F);
   video.WriteGraphics(GraphicsRegister::EnableSetReset, 0x00);
   video.WriteGraphics(GraphicsRegister::ColourCompare, 0x00);
