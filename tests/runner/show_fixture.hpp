@@ -64,8 +64,8 @@ struct Snapshot {
   uint32_t tick_started = 0;
   uint32_t tick_finished = 0;
   bool finished = false;
-  runner::ShowSettings settings;
-  runner::ScreenState screen;
+  show::ShowSettings settings;
+  show::ScreenState screen;
   std::string script_name;
   uint32_t random_state = 0;
 };
@@ -83,7 +83,7 @@ class Recorder : public runner::ShowObserver {
     last.tick_finished = show.machine.clock().Ticks();
     last.settings = show.settings;
     last.screen = show.screen;
-    last.random_state = show.machine.random_state;
+    last.random_state = show.machine.random().state();
   }
   void ShowFinished(uint32_t tick, int exit_code, std::string_view how) override {
     end_tick = tick;
@@ -109,7 +109,7 @@ class Recorder : public runner::ShowObserver {
     s.settings = show.settings;
     s.screen = show.screen;
     s.script_name = show.script_name;
-    s.random_state = show.machine.random_state;
+    s.random_state = show.machine.random().state();
     return s;
   }
 };
@@ -118,6 +118,7 @@ struct PlayOptions {
   std::string command_tail;
   int passes = 1;
   hosts::HeadlessOptions headless;
+  hosts::TickEventsOptions events;  // screenshots and the tick limit, around the headless host
   platform::MachineOptions machine = Defaults();
   bool write_font = true;
 
@@ -144,7 +145,9 @@ class ShowRun {
     options.machine.directory = dir.path();
     options.machine.out = &out;
     options.machine.err = &err;
-    host = std::make_unique<hosts::HeadlessHost>(std::move(options.headless));
+    host = std::make_unique<hosts::TickEventsHost>(std::move(options.events));
+    options.headless.schedule = host.get();
+    host->Wrap(std::make_unique<hosts::HeadlessHost>(std::move(options.headless)));
     machine = std::make_unique<platform::Machine>(*host, options.machine);
     log_observer = std::make_unique<runner::ShowLog>(log);
     Tee tee{&recorder, log_observer.get()};
@@ -161,7 +164,7 @@ class ShowRun {
   std::ostringstream out;
   std::ostringstream err;
   std::ostringstream log;
-  std::unique_ptr<hosts::HeadlessHost> host;
+  std::unique_ptr<hosts::TickEventsHost> host;
   std::unique_ptr<platform::Machine> machine;
   std::unique_ptr<runner::ShowLog> log_observer;
   int exit_code = -1;

@@ -71,9 +71,9 @@ class GfnFile {
 struct FontFixture {
   explicit FontFixture(const GfnFile& file, const std::string& name = "X.GFN")
       : machine_holder(Options(file, name)) {
-    screen[runner::ScreenWord::FontCount] = 1;
-    screen[runner::ScreenWord::SlantAngle] = 90;
-    screen[runner::ScreenWord::CharSpacing] = 3;
+    screen[show::ScreenWord::FontCount] = 1;
+    screen[show::ScreenWord::SlantAngle] = 90;
+    screen[show::ScreenWord::CharSpacing] = 3;
     fonts.slots.resize(1);
     SelectFont(screen, 1);
     std::string base = name.substr(0, name.find('.'));
@@ -90,16 +90,16 @@ struct FontFixture {
 
   TempDir dir;
   testing::TestMachine machine_holder;
-  runner::ScreenState screen;
+  show::ScreenState screen;
   FontTable fonts;
 };
 
 // The shipped default font, loaded as start-up loads it: font 1 current, spacing 3 while loading.
 struct ShippedFontFixture {
   ShippedFontFixture() : machine_holder(Options()) {
-    screen[runner::ScreenWord::FontCount] = 1;
-    screen[runner::ScreenWord::SlantAngle] = 90;
-    screen[runner::ScreenWord::CharSpacing] = 3;
+    screen[show::ScreenWord::FontCount] = 1;
+    screen[show::ScreenWord::SlantAngle] = 90;
+    screen[show::ScreenWord::CharSpacing] = 3;
     fonts.slots.resize(1);
     SelectFont(screen, 1);
     LoadFont(machine_holder.machine, screen, fonts, "HELV12");
@@ -112,7 +112,7 @@ struct ShippedFontFixture {
   }
 
   testing::TestMachine machine_holder;
-  runner::ScreenState screen;
+  show::ScreenState screen;
   FontTable fonts;
 };
 
