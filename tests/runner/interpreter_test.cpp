@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runner/show.hpp"
+#include "runner/show_fixture.hpp"
 #include "show/show_errors.hpp"
 #include "support/test_machine.hpp"
 #include "text/proportional_text.hpp"
@@ -19,12 +20,7 @@ using namespace std::string_literals;
 // run and its effect read from the settings.
 struct Lines {
   Lines() {
-    show.screen[show::ScreenWord::ScreenWidth] = 640;
-    show.screen[show::ScreenWord::ScreenHeight] = 350;
-    show.screen[show::ScreenWord::SlantAngle] = 90;
-    show.screen[show::ScreenWord::BoldOn] = -1;
-    show.screen[show::ScreenWord::FontCount] = 1;
-    show.screen[show::ScreenWord::CharSpacing] = 4;
+    show.screen = testing::ScreenAfterStartUp();
     show.fonts.slots.resize(1);
     show.slots.emplace(t.machine);
   }

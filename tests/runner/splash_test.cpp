@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "runner/show_fixture.hpp"
 #include "support/test_machine.hpp"
 #include "text/proportional_text.hpp"
 
@@ -16,10 +17,8 @@ namespace {
 // demo's HELV12 loaded at spacing 3, upright, bold on.
 struct SplashFixture {
   SplashFixture() : t(Options()) {
-    screen[show::ScreenWord::FontCount] = 1;
-    screen[show::ScreenWord::SlantAngle] = 90;
-    screen[show::ScreenWord::CharSpacing] = 3;
-    screen[show::ScreenWord::BoldOn] = -1;
+    screen = testing::ScreenAfterStartUp();
+    screen[show::ScreenWord::CharSpacing] = 3;  // the spacing of the splash, before the script's
     fonts.slots.resize(1);
     text::SelectFont(screen, 1);
     text::LoadFont(t.machine, screen, fonts, "HELV12");

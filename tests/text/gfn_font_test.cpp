@@ -106,10 +106,10 @@ TEST(GfnFont, RejectsBrokenFilesWithAFatalError) {
   };
   for (const BadFile& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
-    std::ofstream(dir.path / "X.GFN", std::ios::binary) << c.bytes;
+    testing::TempDirectory dir;
+    std::ofstream(dir.path() / "X.GFN", std::ios::binary) << c.bytes;
     platform::MachineOptions options = testing::TestMachine::Defaults();
-    options.directory = dir.path;
+    options.directory = dir.path();
     testing::TestMachine t(options);
     show::ScreenState screen;
     screen[show::ScreenWord::FontCount] = 1;
@@ -126,9 +126,9 @@ TEST(GfnFont, RejectsBrokenFilesWithAFatalError) {
 }
 
 TEST(GfnFont, MissingFileIsFileNotFound) {
-  TempDir dir;
+  testing::TempDirectory dir;
   platform::MachineOptions options = testing::TestMachine::Defaults();
-  options.directory = dir.path;
+  options.directory = dir.path();
   testing::TestMachine t(options);
   show::ScreenState screen;
   FontTable fonts;

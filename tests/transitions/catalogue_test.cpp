@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runner/interpreter.hpp"
+#include "runner/show_fixture.hpp"
 #include "transitions/transition_fixture.hpp"
 
 namespace vortelle {
@@ -17,12 +18,7 @@ using testing::TransitionFixture;
 using transitions::RunClr;
 using transitions::RunFade;
 
-show::ScreenState Screen() {
-  show::ScreenState screen;
-  screen[show::ScreenWord::ScreenWidth] = 640;
-  screen[show::ScreenWord::ScreenHeight] = 350;
-  return screen;
-}
+const show::ScreenState& Screen() { return testing::ScreenAfterStartUp(); }
 
 // Runs a FADE or CLR line as the interpreter does: its reading of the columns, then the effect.
 void RunLine(TransitionFixture& f, const std::string& line) {
