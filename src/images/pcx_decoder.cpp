@@ -1,12 +1,21 @@
 #include "images/pcx_decoder.hpp"
 
+#include "platform/graphics_registers.hpp"
+
 namespace vortelle::images {
 
 namespace {
 
 using platform::GraphicsRegister;
+using platform::kAllBits;
+using platform::kAllPlanes;
 using platform::kBytesPerRow;
+using platform::kFunctionReplace;
+using platform::kNoPlanes;
 using platform::kPageBytes;
+using platform::kWriteMode0;
+using platform::ResetGraphicsController;
+using platform::SetMapMask;
 using platform::VideoAdapter;
 
 // The header fields the decoder reads, as byte offsets into the file.
@@ -94,23 +103,9 @@ class PlaneWriter {
 
 }  // namespace
 
-void SetMapMask(VideoAdapter& video, uint8_t mask) {
-  video.WriteSequencer(platform::SequencerRegister::MapMask, mask);
-}
-
-void ResetGraphicsController(VideoAdapter& video) {
-  SetMapMask(video, 0x0F);
-  video.WriteGraphics(GraphicsRegister::EnableSetReset, 0x00);
-  video.WriteGraphics(GraphicsRegister::ColourCompare, 0x00);
-  video.WriteGraphics(GraphicsRegister::DataRotate, 0x00);
-  video.WriteGraphics(GraphicsRegister::BitMask, 0xFF);
-  video.WriteGraphics(GraphicsRegister::ColourDontCare, 0x0F);
-  video.WriteGraphics(GraphicsRegister::Mode, 0x00);
-}
-
 void DecodePcx(VideoAdapter& video, std::span<const uint8_t> source, uint16_t page) {
   if (ByteAt(source, kEncodingOffset) != kRunLengthEncoded) {
-    SetMapMask(video, 0x0F);
+    SetMapMask(video, kAllPlanes);
     return;
   }
   const uint16_t x_min = WordAt(source, kXminOffset);
@@ -123,13 +118,13 @@ void DecodePcx(VideoAdapter& video, std::span<const uint8_t> source, uint16_t pa
   // the eight pixels of the one plane the map mask enables, without a read of display memory.
   // These are the registers ResetGraphicsController writes, in the decoder's own order (mode
   // before bit mask); each routine keeps the sequence it is known to program.
-  SetMapMask(video, 0x0F);
-  video.WriteGraphics(GraphicsRegister::EnableSetReset, 0x00);
+  SetMapMask(video, kAllPlanes);
+  video.WriteGraphics(GraphicsRegister::EnableSetReset, kNoPlanes);
   video.WriteGraphics(GraphicsRegister::ColourCompare, 0x00);
-  video.WriteGraphics(GraphicsRegister::DataRotate, 0x00);
-  video.WriteGraphics(GraphicsRegister::Mode, 0x00);
-  video.WriteGraphics(GraphicsRegister::BitMask, 0xFF);
-  video.WriteGraphics(GraphicsRegister::ColourDontCare, 0x0F);
+  video.WriteGraphics(GraphicsRegister::DataRotate, kFunctionReplace);
+  video.WriteGraphics(GraphicsRegister::Mode, kWriteMode0);
+  video.WriteGraphics(GraphicsRegister::BitMask, kAllBits);
+  video.WriteGraphics(GraphicsRegister::ColourDontCare, kAllPlanes);
 
   PlaneWriter writer(video, page, x_min, y_min, y_max, planes, bytes_per_line);
   // A picture that starts beyond the page has nothing to draw.
@@ -145,7 +140,7 @@ void DecodePcx(VideoAdapter& video, std::span<const uint8_t> source, uint16_t pa
     uint8_t value = source[position++];
     for (int n = item - kLargestLiteral; n > 0 && !writer.finished(); --n) writer.Output(value);
   }
-  SetMapMask(video, 0x0F);
+  SetMapMask(video, kAllPlanes);
 }
 
 void SendSlot(VideoAdapter& video, const SlotTable& slots, int16_t slot) {
