@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "hosts/window/window_geometry.hpp"
 #include "platform/host.hpp"
@@ -83,6 +84,7 @@ class WindowHost : public platform::Host {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* picture_ = nullptr;  // 640 x 350, the frame as the adapter shows it
+  std::vector<uint32_t> frame_;     // the same, drawn on the CPU before it is copied up
   SDL_Texture* scaled_ = nullptr;   // whole-number enlargement, smoothed down to the window
   Size scaled_size_{};
   bool scaled_stale_ = true;
