@@ -46,7 +46,14 @@ class VortelleBinary : public ::testing::Test {
     if (!std::filesystem::exists(kBinary)) GTEST_SKIP() << "no vortelle binary in this build";
     dir.Write("HELV12.GFN", testing::EmptyFont());
   }
-  std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+  // Built up with += rather than "'" + path.string(): g++ 12 at -O3 takes that for an overlapping
+  // copy (-Wrestrict).
+  std::string Quoted(const std::filesystem::path& path) {
+    std::string quoted = "'";
+    quoted += path.string();
+    quoted += '\'';
+    return quoted;
+  }
   testing::TempDirectory dir;
 };
 
