@@ -345,15 +345,16 @@ void WindowHost::PresentNow(platform::Machine& machine) {
 
 void WindowHost::Upload(const platform::Machine& machine) {
   bool graphics = machine.Mode() == platform::DisplayMode::Graphics640x350;
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(picture_.get(), nullptr, &pixels, &pitch) != 0) return;
+  // Drawn into a buffer of the host's own and copied up whole. (Drawn straight into the locked
+  // texture, the lock's out-parameters, inlined into the frame loop, make g++ 12 at -O3 warn of
+  // dangling pointers.)
+  frame_.resize(static_cast<size_t>(kFrameWidth) * kFrameHeight);
   if (graphics) {
-    RenderPage(machine.video(), platform::kFrontPage, static_cast<uint32_t*>(pixels), pitch / 4);
+    RenderPage(machine.video(), platform::kFrontPage, frame_.data(), kFrameWidth);
   } else {
-    RenderConsole(machine.console(), static_cast<uint32_t*>(pixels), pitch / 4);
+    RenderConsole(machine.console(), frame_.data(), kFrameWidth);
   }
-  SDL_UnlockTexture(picture_.get());
+  if (SDL_UpdateTexture(picture_.get(), nullptr, frame_.data(), kFrameWidth * 4) != 0) return;
   seen_front_writes_ = machine.video().FrontPageWrites();
   seen_console_changes_ = machine.console().Changes();
   seen_mode_ = machine.Mode();
