@@ -9,6 +9,7 @@
 
 #include "images/image_slots.hpp"
 #include "platform/rom_font.hpp"
+#include "platform/text.hpp"
 #include "runner/interpreter.hpp"
 #include "runner/number_reader.hpp"
 #include "runner/player.hpp"
@@ -111,14 +112,6 @@ bool CloseEnough(size_t distance, std::string_view word) {
   return distance <= 2 && distance < word.size();
 }
 
-std::string UpperCase(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
 // Whether a word is one of the alignment words FPRNT knows.
 bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> words) {
   return std::find(words.begin(), words.end(), word) != words.end();
@@ -206,10 +199,8 @@ std::string Checker::Run(std::string_view command_tail) {
   StartUpState();
   const std::string script_name = ScriptNameFromTail(command_tail);
   script_path_ = script_name;
-  const platform::Dos::Resolved resolved = machine_.dos().Resolve(script_name);
-  if (resolved.error == platform::DosError::None) {
-    script_path_ = resolved.path.lexically_normal().string();
-  }
+  const platform::Result<fs::path> resolved = machine_.dos().Resolve(script_name);
+  if (resolved) script_path_ = resolved->lexically_normal().string();
 
   const std::string font_file = std::string(kDefaultFontName) + ".GFN";
   try {
@@ -577,15 +568,15 @@ void Checker::CheckCommand(const ScriptCommand& command, int first_free) {
 }
 
 std::string Checker::NearestName(std::string_view file_name) const {
-  const std::string name = UpperCase(file_name);
+  const std::string name = platform::AsciiUpper(file_name);
   const size_t slash = name.find_last_of("/\\");
   fs::path directory = machine_.dos().CurrentDirectory();
   std::string prefix;
   if (slash != std::string::npos) {
     prefix = name.substr(0, slash + 1);
-    const platform::Dos::Resolved resolved = machine_.dos().Resolve(name.substr(0, slash + 1));
-    if (resolved.error != platform::DosError::None) return {};
-    directory = resolved.path;
+    const platform::Result<fs::path> resolved = machine_.dos().Resolve(name.substr(0, slash + 1));
+    if (!resolved) return {};
+    directory = *resolved;
   }
   const std::string base = name.substr(slash == std::string::npos ? 0 : slash + 1);
   std::error_code ec;
@@ -597,7 +588,7 @@ std::string Checker::NearestName(std::string_view file_name) const {
   for (const fs::directory_entry& entry : entries) {
     if (++seen > kDirectoryEntriesCompared) break;
     if (!entry.is_regular_file(ec)) continue;
-    const std::string candidate = UpperCase(entry.path().filename().string());
+    const std::string candidate = platform::AsciiUpper(entry.path().filename().string());
     const size_t distance = Distance(base, candidate);
     if (distance < best) {
       best = distance;
@@ -624,11 +615,11 @@ void Checker::CheckLoad(const ScriptCommand& command) {
       "the show stops here with \"" + std::string(images::kLoadErrorPrefix) + name + "\"";
   std::optional<std::string> failure;
   if (loads) {
-    const platform::Dos::Resolved resolved = dos.Resolve(name);
+    const platform::Result<fs::path> resolved = dos.Resolve(name);
     const int32_t size = dos.FindFileSize(name);
     if (name.empty()) {
       failure = stops + ": the file name is missing (one blank after LOAD, then the name)";
-    } else if (resolved.error != platform::DosError::None) {
+    } else if (!resolved) {
       failure = "picture " + Quoted(name) + " not found: " + stops;
       const std::string nearest = NearestName(name);
       if (!nearest.empty()) *failure += "; did you mean " + Quoted(nearest) + "?";
@@ -638,8 +629,7 @@ void Checker::CheckLoad(const ScriptCommand& command) {
       failure = Quoted(name) + " has " + std::to_string(size) +
                 " bytes, more than a slot holds (65,533): " + stops;
     } else {
-      platform::DosError read_error = platform::DosError::None;
-      std::optional<std::vector<uint8_t>> header = dos.ReadFile(name, kPcxHeaderBytes, &read_error);
+      const platform::Result<std::vector<uint8_t>> header = dos.ReadFile(name, kPcxHeaderBytes);
       if (!header) {
         failure = Quoted(name) + " cannot be read: " + stops;
       } else {

@@ -9,6 +9,7 @@
 #include "draw/kaleidoscope.hpp"
 #include "images/image_slots.hpp"
 #include "images/pcx_decoder.hpp"
+#include "platform/text.hpp"
 #include "runner/script_commands.hpp"
 #include "runner/start_up.hpp"
 #include "runner/waits.hpp"
@@ -36,7 +37,7 @@ int16_t RoundHalfEven(double value) { return static_cast<int16_t>(std::nearbyint
 void Fprnt(Show& show, std::string_view text) {
   show::ShowSettings& s = show.settings;
   PlaceText(show.screen, show.fonts, s, text);
-  text::DrawText(show.machine, show.screen, show.fonts, s.TextX, s.TextY, text, s.TextColour,
+  text::DrawText(show.machine(), show.screen, show.fonts, s.TextX, s.TextY, text, s.TextColour,
                  s.TextSize);
 }
 
@@ -44,13 +45,13 @@ void Execute(Show& show, const ScriptCommand& command) {
   show::ShowSettings& s = show.settings;
   switch (command.kind) {
     case CommandKind::Load:
-      images::LoadSlot(show.machine, *show.slots, command.text, command.number);
+      images::LoadSlot(show.machine(), *show.slots, command.text, command.number);
       break;
     case CommandKind::Fade:
-      transitions::RunFade(show.machine, show.transitions, command.number);
+      transitions::RunFade(show.machine(), show.transitions, command.number);
       break;
     case CommandKind::Clr:
-      transitions::RunClr(show.machine, show.transitions, show.screen, command.number,
+      transitions::RunClr(show.machine(), show.transitions, show.screen, command.number,
                           command.second);
       break;
     case CommandKind::MouseOn:
@@ -77,7 +78,7 @@ void Execute(Show& show, const ScriptCommand& command) {
       s.TextSize = command.size;
       break;
     case CommandKind::Kalid:
-      draw::DrawKaleidoscope(show.machine, s, command.number);
+      draw::DrawKaleidoscope(show.machine(), s, command.number);
       break;
     case CommandKind::Color:
       s.TextColour = command.number;
@@ -92,20 +93,20 @@ void Execute(Show& show, const ScriptCommand& command) {
       s.AlignWordV = std::string(command.word);
       break;
     case CommandKind::Print:
-      text::PrintRomText(show.machine, s.AtRow, s.AtColumn, command.text, PrintColours(s));
+      text::PrintRomText(show.machine(), s.AtRow, s.AtColumn, command.text, PrintColours(s));
       break;
     case CommandKind::Fprnt:
       Fprnt(show, command.text);
       break;
     case CommandKind::Pause:
-      PauseForInput(show.machine, show.mouse, s.MouseOn);
+      PauseForInput(show.machine(), show.mouse, s.MouseOn);
       break;
     case CommandKind::Delay:
-      DelaySeconds(show.machine, show.mouse, command.number);
+      DelaySeconds(show.machine(), show.mouse, command.number);
       break;
     case CommandKind::Send:
       if (IsSlotForSendOrClear(command.number)) {
-        images::SendSlot(show.machine.video(), *show.slots, command.number);
+        images::SendSlot(show.machine().video(), *show.slots, command.number);
       }
       break;
     case CommandKind::Clear:
@@ -113,7 +114,7 @@ void Execute(Show& show, const ScriptCommand& command) {
       break;
     case CommandKind::Border:
       s.BorderColour = BorderColour(command.number);
-      draw::DrawBorder(show.machine.video(), s.BorderColour);
+      draw::DrawBorder(show.machine().video(), s.BorderColour);
       break;
   }
 }
@@ -154,7 +155,7 @@ std::string FoldLine(std::string_view line) {
   bool inside = false;
   for (char& c : folded) {
     if (c == kQuote) inside = !inside;
-    if (!inside && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (!inside) c = platform::AsciiUpper(c);
   }
   return folded;
 }
@@ -173,25 +174,14 @@ void RestartShow() { throw show::ShowRestart{}; }
 std::string DescribeLine(std::string_view script_name, int64_t line_number, std::string_view line) {
   std::string text(script_name);
   text += ", line " + std::to_string(line_number) + ": ";
-  size_t shown = std::min(line.size(), kShownLineChars);
-  for (size_t i = 0; i < shown; ++i) {
-    auto c = static_cast<unsigned char>(line[i]);
-    if (c < 0x20 || c > 0x7E) {
-      constexpr char kHex[] = "0123456789ABCDEF";
-      text += "\\x";
-      text += kHex[c >> 4];
-      text += kHex[c & 0x0F];
-    } else {
-      text += static_cast<char>(c);
-    }
-  }
-  if (shown < line.size()) text += "...";
+  text += platform::EscapeUnprintable(line.substr(0, kShownLineChars));
+  if (line.size() > kShownLineChars) text += "...";
   return text;
 }
 
 void RunScript(Show& show) {
   for (;;) {
-    if (show.script->AtEnd()) EndShow(show.machine, "end of script");
+    if (show.script->AtEnd()) EndShow(show.machine(), "end of script");
     ++show.line_number;
     try {
       show.raw_line = show.script->ReadLine();

@@ -57,7 +57,7 @@ struct ShowDirectory {
     dir.Write("HELV12.GFN", ReadText(kSource / "examples/demo/HELV12.GFN"));
     dir.Write("VORTELLE.SPT", script);
     images::ColourPicture picture{640, 350, std::vector<uint8_t>(640 * 350, 0)};
-    const std::vector<uint8_t> small = images::EncodePcx(picture);
+    const std::vector<uint8_t> small = images::EncodePcx(picture).value();
     dir.Write("SMALL.PCX", std::string(small.begin(), small.end()));
     dir.Write("BIG.PCX", std::string(70'000, '\0'));
     std::string mono(130, '\0');
