@@ -98,6 +98,15 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
                      std::to_string(platform::Dos::kDefaultFreeMemory) + ")")
       ->type_name("BYTES")
       ->check(CLI::Range(int64_t{0}, std::numeric_limits<int64_t>::max()));
+  CLI::Option* check =
+      cli.add_flag("--check", options.check,
+                   "Report the show's mistakes without playing it: FILE:LINE:COLUMN messages, "
+                   "exit 1 on an error");
+  cli.add_flag("--run", options.run,
+               "With --check: also play the show on the virtual clock, report what only playing "
+               "finds and the show's length")
+      ->needs(check);
+  cli.add_flag("--strict", options.strict, "With --check: warnings count as errors")->needs(check);
 
   try {
     cli.parse(argc, argv);

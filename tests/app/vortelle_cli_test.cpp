@@ -139,5 +139,36 @@ TEST_F(VortelleBinary, AScriptNamedByItsPathPlaysInItsOwnDirectory) {
   EXPECT_NE(ReadText(log).find("line 1: BORDER 3\n"), std::string::npos) << ReadText(log);
 }
 
+TEST_F(VortelleBinary, CheckReportsAndSetsTheExitCode) {
+  const std::string demo =
+      "--check -C " + Quoted(std::filesystem::path(VORTELLE_SOURCE_DIR) / "examples/demo");
+  Result clean = RunVortelle(demo);
+  EXPECT_EQ(clean.exit_code, 0);
+  EXPECT_EQ(clean.output, "0 errors, 0 warnings\n");
+  Result played = RunVortelle(demo + " --run");
+  EXPECT_EQ(played.exit_code, 0);
+  EXPECT_NE(played.output.find("VORTELLE.SPT: note: the show plays for "), std::string::npos)
+      << played.output;
+
+  dir.Write("WARN.SPT", "DELAY 120\n");
+  const std::string in_dir = "--check -C " + Quoted(dir.path()) + " warn.spt";
+  Result warned = RunVortelle(in_dir);
+  EXPECT_EQ(warned.exit_code, 0);
+  EXPECT_NE(warned.output.find("/WARN.SPT:1:9: warning: DELAY reads"), std::string::npos)
+      << warned.output;
+  EXPECT_TRUE(warned.output.ends_with("\n DELAY 120\n         ^\n0 errors, 1 warning\n"))
+      << warned.output;
+  EXPECT_EQ(RunVortelle(in_dir + " --strict").exit_code, 1);
+
+  dir.Write("STOP.SPT", "LOAD NONE.PCX 1\n");
+  Result stopped = RunVortelle("--check --run -C " + Quoted(dir.path()) + " stop.spt");
+  EXPECT_EQ(stopped.exit_code, 1);
+  // The run stops at the line the reading already reported: one error, not two.
+  EXPECT_NE(stopped.output.find("1 error, 0 warnings"), std::string::npos) << stopped.output;
+
+  EXPECT_EQ(RunVortelle("--run").exit_code, 2);
+  EXPECT_EQ(RunVortelle("--strict").exit_code, 2);
+}
+
 }  // namespace
 }  // namespace vortelle
