@@ -416,13 +416,14 @@ void Checker::CheckCommand(const ScriptCommand& command, int first_free) {
       CheckLoad(command);
       break;
     case CommandKind::Fade: {
-      const std::string runs = command.number >= 1 && command.number <= 19
+      const std::string runs = transitions::FindFadeEffect(command.number)
                                    ? "this runs effect " + std::to_string(command.number)
                                    : "this runs no effect";
       if (CheckFixedNumber(command, first_free, "its effect", runs)) break;
       if (!transitions::FindFadeEffect(command.number)) {
         Warning(number_column, "FADE " + std::to_string(command.number) +
-                                   " runs no effect: the effects are 1 to 19");
+                                   " runs no effect: the effects are 1 to " +
+                                   std::to_string(transitions::kFadeEffects.size()));
       }
       break;
     }
@@ -444,7 +445,8 @@ void Checker::CheckCommand(const ScriptCommand& command, int first_free) {
                              std::to_string(command.second));
         } else if (!transitions::FindClrEffect(command.number)) {
           Warning(number_column, "CLR " + std::to_string(command.number) +
-                                     " paints nothing: the effects are 1 to 6");
+                                     " paints nothing: the effects are 1 to " +
+                                     std::to_string(transitions::kClrEffects.size()));
         } else {
           CheckColour(command.second_columns.first, command.second, "colour");
         }
