@@ -19,8 +19,9 @@ namespace {
 using namespace vortelle;
 
 // Tells the page how the show ended; `figures` are the web host's measurements.
-void Finished(int exit_code, const std::string& how, const hosts::WebStats& figures) {
-  vortelle_page_finished(exit_code, how.c_str(), static_cast<double>(figures.frames),
+void Finished(int exit_code, const std::string& how, uint32_t ticks,
+              const hosts::WebStats& figures) {
+  vortelle_page_finished(exit_code, how.c_str(), ticks, static_cast<double>(figures.frames),
                          static_cast<double>(figures.dropped_us));
 }
 
@@ -69,12 +70,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int vortelle_play(const char* directory, const c
 
   if (web_host) {
     web_host->PresentNow(machine);
-    Finished(exit_code, player.how(), web_host->stats());
+    Finished(exit_code, player.how(), machine.clock().Ticks(), web_host->stats());
   } else {
     std::string how = frame_at_tick.Shown()
                           ? player.how()
                           : "the show ended before tick " + std::to_string(frame_tick);
-    Finished(frame_at_tick.Shown() ? exit_code : runner::kExitShowFailure, how, {});
+    Finished(frame_at_tick.Shown() ? exit_code : runner::kExitShowFailure, how,
+             machine.clock().Ticks(), {});
   }
   return exit_code;
 }

@@ -16,6 +16,8 @@ namespace {
 
 // One refresh of a 60 Hz display: frames come no more often than this.
 constexpr uint64_t kFrameIntervalUs = 16'667;
+// Showing frames may take at most one part in this many of the time, as in the window.
+constexpr uint64_t kPresentShare = 4;
 // While drawing, events are looked at no more often than this.
 constexpr uint64_t kDrawingPumpUs = 2'000;
 // Drawing that never gets ahead of the wall clock (a slow computer) still gives the page its turn
@@ -38,7 +40,6 @@ uint16_t ButtonBit(unsigned short dom_button) {
 }  // namespace
 
 WebHost::WebHost(WebOptions options) : options_(std::move(options)) {
-  start_us_ = static_cast<uint64_t>(vortelle_page_now_us());
   const char* keys = options_.key_target.c_str();
   const char* canvas = options_.canvas_target.c_str();
   auto key = [](int type, const EmscriptenKeyboardEvent* event, void* self) -> EM_BOOL {
@@ -131,7 +132,16 @@ uint64_t WebHost::WallMicroseconds() const {
   return static_cast<uint64_t>(vortelle_page_now_us()) - start_us_;
 }
 
+void WebHost::StartClock(const platform::Machine& machine) {
+  if (started_) return;
+  started_ = true;
+  // The module's first moments (the browser compiling it, the canvas set up) are not the show's:
+  // the wall clock starts where the show's emulated time stands at its first wait or drawing.
+  start_us_ = static_cast<uint64_t>(vortelle_page_now_us()) - machine.clock().NowMicroseconds();
+}
+
 void WebHost::Idle(platform::Machine& machine, platform::WaitKind /*kind*/) {
+  StartClock(machine);
   platform::Clock& clock = machine.clock();
   clock.AdvanceTo(WallMicroseconds());
   WaitUntil(machine, platform::Clock::MicrosecondsAtTick(clock.Ticks() + 1),
@@ -140,6 +150,7 @@ void WebHost::Idle(platform::Machine& machine, platform::WaitKind /*kind*/) {
 }
 
 void WebHost::DrawingProgress(platform::Machine& machine) {
+  StartClock(machine);
   platform::Clock& clock = machine.clock();
   uint64_t now = WallMicroseconds();
   uint64_t before = clock.NowMicroseconds();
@@ -166,7 +177,7 @@ void WebHost::WaitUntil(platform::Machine& machine, uint64_t until_us, bool stop
     if (input && stop_on_input) return;
     if (now >= until_us) return;
     uint64_t wake = until_us;
-    if (FrameWanted(machine)) wake = std::min(wake, last_present_us_ + kFrameIntervalUs);
+    if (FrameWanted(machine)) wake = std::min(wake, last_present_us_ + FrameIntervalUs());
     Sleep(wake > now ? wake - now : 0);
   }
 }
@@ -227,11 +238,21 @@ bool WebHost::FrameWanted(const platform::Machine& machine) const {
   return PointerNow(machine) != seen_pointer_;
 }
 
+uint64_t WebHost::FrameIntervalUs() const {
+  // Where showing a frame is slow (a large canvas drawn without a graphics card), frames come
+  // less often, so that drawing keeps most of the time and the show keeps its pace.
+  return std::max(kFrameIntervalUs, kPresentShare * present_cost_us_);
+}
+
 void WebHost::PresentIfDue(platform::Machine& machine, uint64_t now_us) {
-  if (now_us < last_present_us_ + kFrameIntervalUs) return;
+  if (now_us < last_present_us_ + FrameIntervalUs()) return;
   if (!FrameWanted(machine)) return;
   Present(machine);
-  last_present_us_ = now_us;
+  last_present_us_ = WallMicroseconds();
+  // The first frames pay for setting up the canvas; after that the cost is smoothed, so that one
+  // slow frame does not hold back the next ones for long.
+  uint64_t cost = last_present_us_ - now_us;
+  if (stats_.frames > 2) present_cost_us_ = (3 * present_cost_us_ + cost) / 4;
 }
 
 void WebHost::Present(platform::Machine& machine) {

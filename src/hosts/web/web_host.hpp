@@ -70,11 +70,13 @@ class WebHost : public platform::Host {
   static int OnBlur(int type, const void* event, void* self);
   void Queue(Event event);
 
+  void StartClock(const platform::Machine& machine);
   uint64_t WallMicroseconds() const;
   void WaitUntil(platform::Machine& machine, uint64_t until_us, bool stop_on_input);
   void Sleep(uint64_t us);
   bool PumpEvents(platform::Machine& machine);
   bool FrameWanted(const platform::Machine& machine) const;
+  uint64_t FrameIntervalUs() const;
   void PresentIfDue(platform::Machine& machine, uint64_t now_us);
   void Present(platform::Machine& machine);
   PointerSeen PointerNow(const platform::Machine& machine) const;
@@ -85,8 +87,10 @@ class WebHost : public platform::Host {
   std::deque<Event> events_;
   uint16_t buttons_ = 0;
 
-  uint64_t start_us_ = 0;
+  bool started_ = false;
+  uint64_t start_us_ = 0;  // the page's clock when emulated time stood at 0
   uint64_t last_present_us_ = 0;
+  uint64_t present_cost_us_ = 0;  // wall time a frame takes to hand to the canvas, smoothed
   uint64_t last_pump_us_ = 0;
   uint64_t last_yield_us_ = 0;
   uint64_t seen_front_writes_ = UINT64_MAX;

@@ -16,8 +16,10 @@ void vortelle_page_frame(const uint8_t* rgba, int pointer_shown);
 void vortelle_page_toggle_fullscreen();
 // Ends a vortelle_page_sleep early, once the event callback that calls it has returned.
 void vortelle_page_wake();
-// Tells the page how the show ended (the exit code and a few words) and the host's figures.
-void vortelle_page_finished(int exit_code, const char* how, double frames, double dropped_us);
+// Tells the page how the show ended (the exit code and a few words), the tick count then and the
+// host's figures.
+void vortelle_page_finished(int exit_code, const char* how, uint32_t ticks, double frames,
+                            double dropped_us);
 // True once the page asked the show to stop (another show opened, the player removed).
 int vortelle_page_stop_wanted();
 }

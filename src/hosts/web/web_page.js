@@ -31,9 +31,10 @@ mergeInto(LibraryManager.library, {
   vortelle_page_wake: function () {
     if (Module.vortelleWake) Module.vortelleWake();
   },
-  vortelle_page_finished: function (exit_code, how, frames, dropped_us) {
+  vortelle_page_finished: function (exit_code, how, ticks, frames, dropped_us) {
     if (Module.vortelleFinished) {
-      Module.vortelleFinished(exit_code, UTF8ToString(how), { frames: frames, droppedUs: dropped_us });
+      Module.vortelleFinished(exit_code, UTF8ToString(how),
+        { ticks: ticks >>> 0, frames: frames, droppedUs: dropped_us });
     }
   },
   vortelle_page_stop_wanted: function () {
