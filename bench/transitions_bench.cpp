@@ -10,6 +10,7 @@
 
 #include "bench_picture.hpp"
 #include "images/pcx_decoder.hpp"
+#include "platform/graphics_registers.hpp"
 #include "show/screen_state.hpp"
 #include "transitions/catalogue.hpp"
 
@@ -42,9 +43,9 @@ void RunLine(platform::Machine& machine, transitions::TransitionState& state,
 // Emulated seconds that one run of the effect takes with the given speed profile.
 double EmulatedSeconds(platform::Speed speed, const EffectRun& line) {
   bench::BenchMachine m(speed);
-  images::DecodePcx(m.machine.video(), images::EncodePcx(bench::BenchPicture()),
+  images::DecodePcx(m.machine.video(), images::EncodePcx(bench::BenchPicture()).value(),
                     platform::kBackPage);
-  images::ResetGraphicsController(m.machine.video());
+  platform::ResetGraphicsController(m.machine.video());
   transitions::TransitionState state;
   m.machine.ChargeDrawing();
   const uint64_t start = m.machine.clock().NowMicroseconds();
@@ -55,9 +56,9 @@ double EmulatedSeconds(platform::Speed speed, const EffectRun& line) {
 
 void BM_Effect(benchmark::State& state, const EffectRun& line) {
   bench::BenchMachine m;
-  images::DecodePcx(m.machine.video(), images::EncodePcx(bench::BenchPicture()),
+  images::DecodePcx(m.machine.video(), images::EncodePcx(bench::BenchPicture()).value(),
                     platform::kBackPage);
-  images::ResetGraphicsController(m.machine.video());
+  platform::ResetGraphicsController(m.machine.video());
   transitions::TransitionState transition_state;
   for (auto _ : state) {
     RunLine(m.machine, transition_state, line);

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "app/demo_directory.hpp"
 #include "platform/dos.hpp"
 #include "runner/exit_codes.hpp"
 
@@ -24,12 +25,15 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
   cli.set_version_flag("--version", std::string("vortelle ") + VORTELLE_VERSION);
 
   cli.add_option("SCRIPT", options.script,
-                 "The show script (default VORTELLE.SPT); found case-insensitively")
+                 "The show script (default VORTELLE.SPT); found case-insensitively. Without -C, "
+                 "a path to a script elsewhere plays the show in that script's directory")
       ->type_name("FILE");
-  cli.add_option("-C,--directory", options.directory,
-                 "Run the show in DIR, as its current directory")
-      ->type_name("DIR")
-      ->check(CLI::ExistingDirectory);
+  CLI::Option* directory = cli.add_option("-C,--directory", options.directory,
+                                          "Run the show in DIR, as its current directory")
+                               ->type_name("DIR")
+                               ->check(CLI::ExistingDirectory);
+  bool demo = false;
+  cli.add_flag("--demo", demo, "Play the demo show that comes with vortelle")->excludes(directory);
   CLI::Option* headless = cli.add_flag("--headless", options.headless,
                                        "No window: a virtual clock, as fast as it goes");
   std::string aspect = "4:3";
@@ -79,17 +83,16 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
   std::string log;
   cli.add_option("--log", log, "Write a line for every script line run, and how the show ended")
       ->type_name("FILE");
-  std::string adapter = "vga";
-  cli.add_option("--adapter", adapter, "The emulated display adapter (default vga)")
+  std::string adapter(platform::AdapterKindName(options.adapter));
+  cli.add_option("--adapter", adapter, "The emulated display adapter (default " + adapter + ")")
       ->type_name("KIND")
-      ->check(CLI::IsMember(
-          {"vga", "vga-mono", "ega", "ega-mono", "cga", "hercules", "hercules-with-driver"}));
+      ->check(CLI::IsMember(platform::AdapterKindNames()));
   bool no_mouse = false;
   cli.add_flag("--no-mouse", no_mouse, "The emulated PC has no mouse driver");
-  std::string speed = "period";
-  cli.add_option("--speed", speed, "Emulated drawing speed (default period)")
+  std::string speed(platform::SpeedName(options.speed));
+  cli.add_option("--speed", speed, "Emulated drawing speed (default " + speed + ")")
       ->type_name("SPEED")
-      ->check(CLI::IsMember({"max", "fast", "period", "slow"}));
+      ->check(CLI::IsMember(platform::SpeedNames()));
   cli.add_option("--free-memory", options.free_memory,
                  "Free memory of the emulated PC for pictures (default " +
                      std::to_string(platform::Dos::kDefaultFreeMemory) + ")")
@@ -100,28 +103,45 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     out << cli.help();
-    return 0;
+    return runner::kExitOk;
   } catch (const CLI::CallForVersion& version) {
     out << version.what() << '\n';
-    return 0;
+    return runner::kExitOk;
   } catch (const CLI::ParseError& error) {
     ReportUsageError(err, error.what());
     return runner::kExitUsage;
   }
 
-  std::string error;
+  if (demo) {
+    platform::Result<std::filesystem::path> demo_directory = FindDemoDirectory();
+    if (!demo_directory) {
+      err << "vortelle: --demo: " << demo_directory.error().message << '\n';
+      return runner::kExitShowFailure;
+    }
+    options.directory = *demo_directory;
+  } else if (!*directory) {
+    // A script named by its path, as a file manager or a shell's completion gives it, plays in
+    // its own directory, where its pictures and font are.
+    std::error_code fs_error;
+    const std::filesystem::path script = options.script;
+    if (script.has_parent_path() && std::filesystem::is_regular_file(script, fs_error)) {
+      options.directory = script.parent_path();
+      options.script = script.filename().string();
+    }
+  }
+
   for (const std::string& list : keys) {
-    auto parsed = hosts::ParseScriptedInput(list, &error);
+    auto parsed = hosts::ParseScriptedInput(list);
     if (!parsed) {
-      ReportUsageError(err, error);
+      ReportUsageError(err, parsed.error().message);
       return runner::kExitUsage;
     }
     options.keys.insert(options.keys.end(), parsed->begin(), parsed->end());
   }
   for (const std::string& item : screenshots_at) {
-    auto parsed = hosts::ParseTimedScreenshot(item, &error);
+    auto parsed = hosts::ParseTimedScreenshot(item);
     if (!parsed) {
-      ReportUsageError(err, error);
+      ReportUsageError(err, parsed.error().message);
       return runner::kExitUsage;
     }
     options.screenshots_at.push_back(std::move(*parsed));
@@ -130,8 +150,8 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
   if (!log.empty()) options.log = log;
   if (*max_ticks_option) options.max_ticks = max_ticks;
   if (*passes_option) options.passes = passes;
-  options.adapter = platform::AdapterKindFromName(adapter).value_or(platform::AdapterKind::Vga);
-  options.speed = platform::SpeedFromName(speed).value_or(platform::Speed::Period);
+  options.adapter = platform::AdapterKindFromName(adapter).value_or(options.adapter);
+  options.speed = platform::SpeedFromName(speed).value_or(options.speed);
   options.mouse = !no_mouse;
   options.square_pixels = aspect == "square";
   return options;

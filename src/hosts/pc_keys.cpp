@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/keyboard.hpp"
+
 namespace vortelle::hosts {
 
 namespace {
@@ -33,7 +35,8 @@ char CodePage437(char32_t code_point) {
 
 }  // namespace
 
-std::string ExtendedKey(ScanCode code) { return std::string{'\0', static_cast<char>(code)}; }
+using platform::ExtendedKey;
+using platform::ScanCode;
 
 std::string FunctionKey(int n) {
   if (n >= 1 && n <= 10)

@@ -12,10 +12,10 @@ using hosts::DomModifiers;
 
 TEST(DomKeys, PageKeysGiveTheWindowsKeyStrings) {
   const DomModifiers none;
-  const DomModifiers shift{.shift = true};
-  const DomModifiers ctrl{.ctrl = true};
-  const DomModifiers alt{.alt = true};
-  const DomModifiers meta{.meta = true};
+  const DomModifiers shift{true, false, false, false};
+  const DomModifiers ctrl{false, true, false, false};
+  const DomModifiers alt{false, false, true, false};
+  const DomModifiers meta{false, false, false, true};
   struct Case {
     std::string key;
     DomModifiers modifiers;
@@ -39,7 +39,7 @@ TEST(DomKeys, PageKeysGiveTheWindowsKeyStrings) {
       {" ", none, " "},
       {"\xC3\xA9", none, "\x82"},  // é, as the layout typed it
       {"c", ctrl, "\x03"},
-      {"C", DomModifiers{.shift = true, .ctrl = true}, "\x03"},
+      {"C", DomModifiers{true, true, false, false}, "\x03"},
       // Left to the browser or the page: its full screen, its shortcuts, keys a PC lacks.
       {"F11", none, ""},
       {"Enter", alt, ""},

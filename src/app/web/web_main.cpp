@@ -38,10 +38,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int vortelle_play(const char* directory, const c
   const bool virtual_clock = frame_tick >= 0;
   hosts::TickEventsOptions events;
   // No files are written in the browser; the frame at the tick takes the screenshot's place.
-  events.write_page = [](const platform::VideoAdapter&, const std::filesystem::path&,
-                         std::string* error) {
-    if (error) *error = "no files are written in the browser";
-    return false;
+  events.write_page = [](const platform::VideoAdapter&,
+                         const std::filesystem::path&) -> platform::Result<void> {
+    return platform::Error{"no files are written in the browser"};
   };
   // The show stops at the tick, after the frame is shown (watchers come first).
   if (virtual_clock) events.max_ticks = static_cast<uint32_t>(frame_tick);

@@ -4,10 +4,14 @@
 #include <utility>
 
 #include "hosts/pc_keys.hpp"
+#include "platform/keyboard.hpp"
 
 namespace vortelle::hosts {
 
 namespace {
+
+using platform::ExtendedKey;
+using platform::ScanCode;
 
 constexpr std::array<std::pair<std::string_view, ScanCode>, 10> kExtendedKeys = {{
     {"ArrowUp", ScanCode::Up},

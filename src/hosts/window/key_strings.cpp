@@ -1,8 +1,12 @@
 #include "hosts/window/key_strings.hpp"
 
 #include "hosts/pc_keys.hpp"
+#include "platform/keyboard.hpp"
 
 namespace vortelle::hosts {
+
+using platform::ExtendedKey;
+using platform::ScanCode;
 
 std::string KeyStringForKey(SDL_Keycode key, Uint16 modifiers) {
   const bool shift = (modifiers & KMOD_SHIFT) != 0;
