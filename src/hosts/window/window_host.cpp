@@ -4,19 +4,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
+#include "hosts/drawing_pace.hpp"
 #include "hosts/frame.hpp"
+#include "hosts/pc_keys.hpp"
 #include "hosts/window/key_strings.hpp"
 
 namespace vortelle::hosts {
 
 namespace {
 
-// Drawing may run this far ahead of the wall clock before the host sleeps; shorter sleeps cost
-// more in wake-ups than they give in smoothness.
-constexpr uint64_t kPaceSlackUs = 4'000;
-// Drawing may fall this far behind the wall clock and still make the time up.
-constexpr uint64_t kCatchUpUs = 100'000;
 // Showing frames may take at most one part in this many of the time.
 constexpr uint64_t kPresentShare = 4;
 // While drawing, events are looked at no more often than this.
@@ -155,14 +153,9 @@ void WindowHost::Idle(platform::Machine& machine, platform::WaitKind /*kind*/) {
 }
 
 void WindowHost::DrawingProgress(platform::Machine& machine) {
-  platform::Clock& clock = machine.clock();
   uint64_t now = WallMicroseconds();
-  // Time lost to showing frames or to a busy computer is made up by drawing without sleeping,
-  // up to a limit; beyond it the show has fallen behind for good and the clock moves on.
-  if (now > kCatchUpUs) clock.AdvanceTo(now - kCatchUpUs);
-  uint64_t emulated = clock.NowMicroseconds();
-  if (emulated >= now + kPaceSlackUs) {
-    WaitUntil(machine, emulated, /*stop_on_input=*/false);
+  if (std::optional<uint64_t> until = PaceDrawing(machine.clock(), now)) {
+    WaitUntil(machine, *until, /*stop_on_input=*/false);
     return;
   }
   if (now - last_pump_us_ >= kDrawingPumpUs) {
