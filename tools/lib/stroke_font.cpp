@@ -37,16 +37,23 @@ struct Part {
   int left = kGlyphGrid, right = -1, top = kGlyphGrid, bottom = -1;
 };
 
-// The separate parts of a glyph: lit pixels joined side by side or corner to corner.
-std::vector<Part> FindParts(const GlyphGrid& grid) {
+// The separate parts of a glyph (lit pixels joined side by side or corner to corner), and for
+// each pixel the number of its part, -1 where unlit.
+struct Parts {
   std::vector<Part> parts;
-  GlyphGrid seen{};
+  std::array<std::array<int, kGlyphGrid>, kGlyphGrid> owner{};
+};
+
+Parts FindParts(const GlyphGrid& grid) {
+  Parts found;
+  for (auto& row : found.owner) row.fill(-1);
   for (int y0 = 0; y0 < kGlyphGrid; ++y0) {
     for (int x0 = 0; x0 < kGlyphGrid; ++x0) {
-      if (!grid[y0][x0] || seen[y0][x0]) continue;
+      if (!grid[y0][x0] || found.owner[y0][x0] >= 0) continue;
+      const int number = static_cast<int>(found.parts.size());
       Part part;
       std::vector<std::pair<int, int>> stack{{x0, y0}};
-      seen[y0][x0] = true;
+      found.owner[y0][x0] = number;
       while (!stack.empty()) {
         auto [x, y] = stack.back();
         stack.pop_back();
@@ -60,30 +67,71 @@ std::vector<Part> FindParts(const GlyphGrid& grid) {
             const int nx = x + dx;
             const int ny = y + dy;
             if (nx < 0 || ny < 0 || nx >= kGlyphGrid || ny >= kGlyphGrid) continue;
-            if (grid[ny][nx] && !seen[ny][nx]) {
-              seen[ny][nx] = true;
+            if (grid[ny][nx] && found.owner[ny][nx] < 0) {
+              found.owner[ny][nx] = number;
               stack.push_back({nx, ny});
             }
           }
         }
       }
-      parts.push_back(std::move(part));
+      found.parts.push_back(std::move(part));
     }
   }
-  return parts;
+  return found;
 }
 
-// Whether a grid row holds a lit pixel in columns left to right (cut to the grid).
-bool RowLit(const GlyphGrid& grid, int row, int left, int right) {
+bool RowBlank(const GlyphGrid& grid, int row, int left, int right) {
+  if (row < 0 || row >= kGlyphGrid) return true;
+  for (int x = std::max(left, 0); x <= std::min(right, kGlyphGrid - 1); ++x) {
+    if (grid[row][x]) return false;
+  }
+  return true;
+}
+
+// Whether a part larger than `size` pixels ends in a grid row (its top row when `top`, else its
+// bottom row) with a pixel between columns left and right.
+bool LargerPartEndsThere(const Parts& found, int row, int left, int right, size_t size, bool top) {
   if (row < 0 || row >= kGlyphGrid) return false;
   for (int x = std::max(left, 0); x <= std::min(right, kGlyphGrid - 1); ++x) {
-    if (grid[row][x]) return true;
+    const int owner = found.owner[row][x];
+    if (owner < 0) continue;
+    const Part& part = found.parts[static_cast<size_t>(owner)];
+    if (part.pixels.size() > size && (top ? part.top : part.bottom) == row) return true;
   }
   return false;
 }
 
 void ClearRow(GlyphGrid& grid, int row, int left, int right) {
   for (int x = std::max(left, 0); x <= std::min(right, kGlyphGrid - 1); ++x) grid[row][x] = false;
+}
+
+// Opens the first gap of one row between a dot and the end of a larger part right above or
+// below it; whether there was one.
+bool OpenOneDotGap(GlyphGrid& grid) {
+  const Parts found = FindParts(grid);
+  for (const Part& dot : found.parts) {
+    if (dot.right - dot.left >= 3 || dot.bottom - dot.top >= 3) continue;
+    // Bold joins pixels whose columns are at most one apart, as it widens to the right too.
+    const int left = dot.left - 1;
+    const int right = dot.right + 1;
+    const size_t size = dot.pixels.size();
+    if (RowBlank(grid, dot.bottom + 1, left, right) &&
+        LargerPartEndsThere(found, dot.bottom + 2, dot.left, dot.right, size, true)) {
+      if (dot.top > 0 && RowBlank(grid, dot.top - 1, left, right)) {
+        for (auto [x, y] : dot.pixels) grid[y][x] = false;
+        for (auto [x, y] : dot.pixels) grid[y - 1][x] = true;
+      } else {
+        ClearRow(grid, dot.bottom + 2, left, right);
+      }
+      return true;
+    }
+    if (RowBlank(grid, dot.top - 1, left, right) &&
+        LargerPartEndsThere(found, dot.top - 2, dot.left, dot.right, size, false)) {
+      ClearRow(grid, dot.top - 2, left, right);
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -134,27 +182,9 @@ PlacedGlyphs PlaceGlyphs(const BitmapFont& font, int first, int last) {
 }
 
 bool OpenDotGaps(GlyphGrid& grid) {
+  // Each opening leaves a gap of two rows, which no later one closes; a glyph has few dots.
   bool changed = false;
-  for (const Part& dot : FindParts(grid)) {
-    if (dot.right - dot.left >= 3 || dot.bottom - dot.top >= 3) continue;
-    // Bold joins pixels whose columns are at most one apart, as it widens to the right too.
-    const int left = dot.left - 1;
-    const int right = dot.right + 1;
-    if (dot.bottom + 2 < kGlyphGrid && !RowLit(grid, dot.bottom + 1, left, right) &&
-        RowLit(grid, dot.bottom + 2, left, right)) {
-      if (dot.top > 0 && !RowLit(grid, dot.top - 1, left, right)) {
-        for (auto [x, y] : dot.pixels) grid[y][x] = false;
-        for (auto [x, y] : dot.pixels) grid[y - 1][x] = true;
-      } else {
-        ClearRow(grid, dot.bottom + 2, left, right);
-      }
-      changed = true;
-    } else if (dot.top >= 2 && !RowLit(grid, dot.top - 1, left, right) &&
-               RowLit(grid, dot.top - 2, left, right)) {
-      ClearRow(grid, dot.top - 2, left, right);
-      changed = true;
-    }
-  }
+  for (int pass = 0; pass < kGlyphGrid && OpenOneDotGap(grid); ++pass) changed = true;
   return changed;
 }
 

@@ -73,11 +73,11 @@ struct PlacedGlyphs {
 PlacedGlyphs PlaceGlyphs(const BitmapFont& font, int first, int last);
 
 // Bold text thickens every stroke one pixel to the right and downwards, which closes a gap of one
-// row. A dot (a separate part of at most 3 x 3 pixels) one blank row above or below the rest of
-// its letter, as in i, j, ! and ?, would join it; this opens the gap to two rows: a dot above
-// moves up a row when there is room, else the part below loses its top row there; for a dot
-// below, which stands on the baseline, the part above loses its last row there. Returns whether
-// the glyph changed.
+// row. A dot (a separate part of at most 3 x 3 pixels) one blank row above or below the end of a
+// larger part of its letter, right under or over it, as in i, j, ! and ?, would join it; this
+// opens the gap to two rows: a dot above moves up a row when there is room, else the part below
+// loses its top row there; for a dot below, which stands on the baseline, the part above loses
+// its last row there. Returns whether the glyph changed.
 bool OpenDotGaps(GlyphGrid& grid);
 
 // Covers exactly the lit pixels with bars: of the maximal horizontal and vertical runs, the one
