@@ -1,11 +1,11 @@
 #include "app/command_line.hpp"
 
 #include <CLI/CLI.hpp>
-
 #include <limits>
 #include <string>
 
 #include "platform/dos.hpp"
+#include "runner/exit_codes.hpp"
 
 #ifndef VORTELLE_VERSION
 #define VORTELLE_VERSION "unknown"
@@ -106,7 +106,7 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
     return 0;
   } catch (const CLI::ParseError& error) {
     ReportUsageError(err, error.what());
-    return kExitUsage;
+    return runner::kExitUsage;
   }
 
   std::string error;
@@ -114,7 +114,7 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
     auto parsed = hosts::ParseScriptedInput(list, &error);
     if (!parsed) {
       ReportUsageError(err, error);
-      return kExitUsage;
+      return runner::kExitUsage;
     }
     options.keys.insert(options.keys.end(), parsed->begin(), parsed->end());
   }
@@ -122,7 +122,7 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
     auto parsed = hosts::ParseTimedScreenshot(item, &error);
     if (!parsed) {
       ReportUsageError(err, error);
-      return kExitUsage;
+      return runner::kExitUsage;
     }
     options.screenshots_at.push_back(std::move(*parsed));
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hosts/headless/scripted_input.hpp"
+#include "hosts/tick_events_host.hpp"
 #include "platform/dos.hpp"
 #include "platform/speed.hpp"
 #include "platform/video_bios.hpp"
@@ -16,7 +17,6 @@
 namespace vortelle::app {
 
 // Exit code of a wrong option or value.
-inline constexpr int kExitUsage = 2;
 
 // Everything the command line can say.
 struct AppOptions {

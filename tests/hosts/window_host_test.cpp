@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/window/frame.hpp"
+#include "hosts/frame.hpp"
 #include "hosts/window/key_strings.hpp"
 #include "hosts/window/window_geometry.hpp"
 #include "hosts/window_xvfb.hpp"
@@ -290,7 +290,7 @@ TEST_F(WindowOnX, InterruptEndsTheShowWithExitCodeZero) {
     IdleUntil([] { return false; });
     FAIL() << "Ctrl+C did not stop the show";
   } catch (const platform::StopRequested& stop) {
-    EXPECT_EQ(stop.exit_code, 0);
+    EXPECT_EQ(stop.kind, platform::StopRequested::Kind::Quit);  // the way Esc ends: exit code 0
   }
 }
 
