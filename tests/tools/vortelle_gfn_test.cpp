@@ -15,6 +15,7 @@
 
 #include "images/pcx_fixture.hpp"
 #include "support/pixels.hpp"
+#include "support/temp_directory.hpp"
 #include "support/test_machine.hpp"
 #include "text/gfn_font.hpp"
 #include "text/proportional_text.hpp"
@@ -24,7 +25,7 @@ namespace vortelle {
 namespace {
 
 namespace fs = std::filesystem;
-using runner::ScreenWord;
+using show::ScreenWord;
 using testing::ToolRun;
 
 const fs::path kTool = testing::ToolPath("vortelle-gfn");
@@ -114,7 +115,7 @@ struct LoadedFont {
     return testing::LitPixels(t.machine.video());
   }
   testing::TestMachine t;
-  runner::ScreenState screen;
+  show::ScreenState screen;
   text::FontTable fonts;
 };
 

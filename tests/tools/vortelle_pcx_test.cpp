@@ -16,6 +16,7 @@
 #include "images/pcx_decoder.hpp"
 #include "images/pcx_fixture.hpp"
 #include "platform/palette.hpp"
+#include "support/temp_directory.hpp"
 #include "support/test_machine.hpp"
 #include "tools/tool_run.hpp"
 

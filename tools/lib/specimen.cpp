@@ -7,12 +7,12 @@
 #include <sstream>
 #include <string_view>
 
+#include "gfx/primitives.hpp"
 #include "hosts/headless/headless_host.hpp"
-#include "images/primitives.hpp"
 #include "platform/machine.hpp"
 #include "platform/rom_font.hpp"
-#include "runner/screen_state.hpp"
-#include "runner/show_errors.hpp"
+#include "show/screen_state.hpp"
+#include "show/show_errors.hpp"
 #include "text/gfn_font.hpp"
 #include "text/proportional_text.hpp"
 #include "text/rom_text.hpp"
@@ -23,7 +23,7 @@ namespace {
 
 using platform::kScreenHeight;
 using platform::kScreenWidth;
-using runner::ScreenWord;
+using show::ScreenWord;
 
 constexpr int16_t kPaper = 15;
 constexpr int16_t kInk = 0;
@@ -57,7 +57,7 @@ class Sheet {
   // Clears the page, lets `draw` draw into its top `rows` rows, and adds those rows to the sheet.
   template <typename Draw>
   void Band(int rows, Draw draw) {
-    images::FillBox(machine_.video(), 0, 0, kScreenWidth - 1, kScreenHeight - 1, kPaper);
+    gfx::FillBox(machine_.video(), 0, 0, kScreenWidth - 1, kScreenHeight - 1, kPaper);
     draw();
     const std::vector<uint8_t> page = machine_.video().PageColours(platform::kFrontPage);
     colours_.insert(colours_.end(), page.begin(),
@@ -74,7 +74,7 @@ class Sheet {
 };
 
 // The characters of a size broken into lines that fit the screen, the same lines for every style.
-std::vector<std::string> BreakLines(const runner::ScreenState& screen, const text::FontTable& fonts,
+std::vector<std::string> BreakLines(const show::ScreenState& screen, const text::FontTable& fonts,
                                     int left, int size) {
   std::vector<std::string> lines(1);
   for (int code = '!'; code <= '~'; ++code) {
@@ -114,7 +114,7 @@ std::optional<images::ColourPicture> DrawSpecimen(const std::filesystem::path& f
   platform::Machine machine(host, options);
   machine.SetBiosVideoMode(0x10);
 
-  runner::ScreenState screen;
+  show::ScreenState screen;
   screen[ScreenWord::FontCount] = 1;
   screen[ScreenWord::SlantAngle] = kUprightAngle;
   screen[ScreenWord::CharSpacing] = kLoadSpacing;
@@ -123,7 +123,7 @@ std::optional<images::ColourPicture> DrawSpecimen(const std::filesystem::path& f
   text::SelectFont(screen, 1);
   try {
     text::LoadFont(machine, screen, fonts, font.stem().string());
-  } catch (const runner::FatalError& failure) {
+  } catch (const show::FatalError& failure) {
     *error = "the player does not load it: " + failure.message();
     return std::nullopt;
   }
@@ -140,8 +140,7 @@ std::optional<images::ColourPicture> DrawSpecimen(const std::filesystem::path& f
     // Italic text leans right by shifting each row left, up to 15 rows' worth at the top.
     const int left = 8 + static_cast<int>(std::ceil(11.0 * size));
     const std::vector<std::string> lines = BreakLines(screen, fonts, left, size);
-    sheet.Band(6,
-               [&] { images::FillBox(machine.video(), 0, 2, kScreenWidth - 1, 2, kRuleColour); });
+    sheet.Band(6, [&] { gfx::FillBox(machine.video(), 0, 2, kScreenWidth - 1, 2, kRuleColour); });
     for (const Style& style : kStyles) {
       sheet.Band(kLabelHeight + 4, [&] {
         text::PrintRomText(machine, 1, 2, "Size " + std::to_string(size) + ", " + style.name,
