@@ -148,9 +148,7 @@ int Specimen(const fs::path& font, const fs::path& sheet_path) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   CLI::App cli{
       "Builds a GFN stroke font for shows from a bitmap font (BDF or PCF, gzipped or not) or a\n"
       "TrueType or OpenType font, or draws a specimen sheet of a GFN font.\n\n"
@@ -228,4 +226,16 @@ int main(int argc, char** argv) {
   }
   if (options.first > options.last) return UsageError("--first comes after --last");
   return Build(in_path, out_path, options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Main(argc, argv);
+  } catch (const std::exception& failure) {
+    // Out of memory, above all: a clear message rather than an abort.
+    std::fprintf(stderr, "vortelle-gfn: %s\n", failure.what());
+    return kExitFailure;
+  }
 }

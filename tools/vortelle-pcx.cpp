@@ -139,9 +139,7 @@ int ToPng(const fs::path& in_path, const fs::path& out_path) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   CLI::App cli{
       "Turns a picture into a 640 x 350, 16-colour PCX picture for a show, or with --to-png a\n"
       "show's PCX picture into a PNG.\n\n"
@@ -205,4 +203,16 @@ int main(int argc, char** argv) {
                               : dither == "none"  ? Dithering::None
                                                   : Dithering::FloydSteinberg;
   return ToPcx(in_path, out_path, framing, dithering);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Main(argc, argv);
+  } catch (const std::exception& failure) {
+    // Out of memory, above all: a clear message rather than an abort.
+    std::fprintf(stderr, "vortelle-pcx: %s\n", failure.what());
+    return kExitFailure;
+  }
 }

@@ -74,8 +74,17 @@ bool SelectSize(FT_Face face, const FontSourceOptions& options, std::string* err
 }
 
 // The glyph's pixels in black and white: a grey pixel counts as lit from half its full value.
+// A glyph that cannot be drawn, or one of absurd size or place (no glyph of a font drawn for a
+// 16-pixel grid is near them), counts as missing.
 std::optional<BitmapGlyph> ReadGlyph(FT_Library library, FT_Face face, FT_UInt index) {
+  constexpr unsigned kLargestBitmap = 1024;
+  constexpr int kFarthestTop = 1024;
   if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0) {
+    return std::nullopt;
+  }
+  const FT_GlyphSlot slot = face->glyph;
+  if (slot->bitmap.width > kLargestBitmap || slot->bitmap.rows > kLargestBitmap ||
+      slot->bitmap_top > kFarthestTop || slot->bitmap_top < -kFarthestTop) {
     return std::nullopt;
   }
   FT_Bitmap grey;
