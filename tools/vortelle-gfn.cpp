@@ -74,10 +74,9 @@ struct BuildOptions {
 };
 
 int Build(const fs::path& source, const fs::path& out_path, const BuildOptions& options) {
-  std::string error;
-  std::optional<vortelle::tools::BitmapFont> font =
-      vortelle::tools::ReadFontSource(source, {options.size, options.first, options.last}, &error);
-  if (!font) return Fail(source.string() + ": " + error);
+  vortelle::platform::Result<vortelle::tools::BitmapFont> font =
+      vortelle::tools::ReadFontSource(source, {options.size, options.first, options.last});
+  if (!font) return Fail(source.string() + ": " + font.error().message);
 
   std::vector<int> missing;
   int present = 0;
@@ -123,8 +122,11 @@ int Build(const fs::path& source, const fs::path& out_path, const BuildOptions& 
          " strokes, which a GFN glyph cannot hold: " + CharacterList(too_many) + " (left empty)");
   }
 
-  const std::vector<uint8_t> gfn = vortelle::tools::EncodeGfn(strokes);
-  if (!vortelle::tools::WriteOutputFile(out_path, gfn, &error)) return Fail(error);
+  // Glyphs of too many strokes were left empty above, so the encoding cannot fail here.
+  const std::vector<uint8_t> gfn = vortelle::tools::EncodeGfn(strokes).value();
+  if (auto written = vortelle::tools::WriteOutputFile(out_path, gfn); !written) {
+    return Fail(written.error().message);
+  }
   std::printf("wrote %s from %s: baseline under row %d, 96 records of %d bytes\n",
               out_path.string().c_str(), font->name.c_str(), placed.baseline_row - 1,
               vortelle::tools::GfnRecordLength(strokes));
@@ -138,13 +140,13 @@ int Build(const fs::path& source, const fs::path& out_path, const BuildOptions& 
 }
 
 int Specimen(const fs::path& font, const fs::path& sheet_path) {
-  std::string error;
-  std::optional<vortelle::images::ColourPicture> sheet =
-      vortelle::tools::DrawSpecimen(font, &error);
-  if (!sheet) return Fail(font.string() + ": " + error);
-  const std::vector<uint8_t> png = vortelle::tools::EncodeIndexedPng(*sheet, &error);
-  if (png.empty()) return Fail("cannot encode the sheet: " + error);
-  if (!vortelle::tools::WriteOutputFile(sheet_path, png, &error)) return Fail(error);
+  auto sheet = vortelle::tools::DrawSpecimen(font);
+  if (!sheet) return Fail(font.string() + ": " + sheet.error().message);
+  auto png = vortelle::tools::EncodeIndexedPng(*sheet);
+  if (!png) return Fail("cannot encode the sheet: " + png.error().message);
+  if (auto written = vortelle::tools::WriteOutputFile(sheet_path, *png); !written) {
+    return Fail(written.error().message);
+  }
   return 0;
 }
 

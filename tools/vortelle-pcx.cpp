@@ -61,10 +61,8 @@ int UsageError(const std::string& message) {
 }
 
 int ToPcx(const fs::path& in_path, const fs::path& out_path, Framing framing, Dithering dithering) {
-  std::string error;
-  std::optional<vortelle::tools::LinearImage> picture =
-      vortelle::tools::ReadPicture(in_path, &error);
-  if (!picture) return Fail("cannot read " + in_path.string() + ": " + error);
+  auto picture = vortelle::tools::ReadPicture(in_path);
+  if (!picture) return Fail("cannot read " + in_path.string() + ": " + picture.error().message);
   const vortelle::tools::Placement placement =
       vortelle::tools::PlacePicture(picture->width, picture->height, framing);
   const vortelle::tools::LinearImage scaled = vortelle::tools::ScalePicture(*picture, placement);
@@ -74,8 +72,9 @@ int ToPcx(const fs::path& in_path, const fs::path& out_path, Framing framing, Di
     if (dithering == Dithering::None && percent != 0) continue;
     const vortelle::images::ColourPicture screen = vortelle::tools::PictureOnScreen(
         scaled, placement, dithering, static_cast<float>(percent) / 100);
-    pcx = vortelle::images::EncodePcx(screen, &error);
-    if (pcx.empty()) return Fail("cannot encode the picture: " + error);
+    auto encoded = vortelle::images::EncodePcx(screen);
+    if (!encoded) return Fail("cannot encode the picture: " + encoded.error().message);
+    pcx = std::move(*encoded);
     if (pcx.size() <= kLargestSlotFile) {
       if (percent != 100 && dithering != Dithering::None) {
         Warn("dithering weakened to " + std::to_string(percent) +
@@ -90,7 +89,9 @@ int ToPcx(const fs::path& in_path, const fs::path& out_path, Framing framing, Di
                 " bytes even without dithering; the player loads at most " +
                 std::to_string(kLargestSlotFile) + " (try a picture with larger plain areas)");
   }
-  if (!vortelle::tools::WriteOutputFile(out_path, pcx, &error)) return Fail(error);
+  if (auto written = vortelle::tools::WriteOutputFile(out_path, pcx); !written) {
+    return Fail(written.error().message);
+  }
   return 0;
 }
 
@@ -125,17 +126,18 @@ int ToPng(const fs::path& in_path, const fs::path& out_path) {
   vortelle::platform::MachineOptions options;
   options.speed = vortelle::platform::Speed::Max;
   vortelle::platform::Machine machine(host, options);
-  machine.SetBiosVideoMode(0x10);
+  machine.SetBiosVideoMode(vortelle::platform::BiosVideoMode::Graphics640x350);
   vortelle::images::DecodePcx(machine.video(), slot, vortelle::platform::kBackPage);
   vortelle::images::ResetGraphicsController(machine.video());
 
   const vortelle::images::ColourPicture screen{
       vortelle::platform::kScreenWidth, vortelle::platform::kScreenHeight,
       machine.video().PageColours(vortelle::platform::kBackPage)};
-  std::string error;
-  const std::vector<uint8_t> png = vortelle::tools::EncodeIndexedPng(screen, &error);
-  if (png.empty()) return Fail("cannot encode the PNG: " + error);
-  if (!vortelle::tools::WriteOutputFile(out_path, png, &error)) return Fail(error);
+  auto png = vortelle::tools::EncodeIndexedPng(screen);
+  if (!png) return Fail("cannot encode the PNG: " + png.error().message);
+  if (auto written = vortelle::tools::WriteOutputFile(out_path, *png); !written) {
+    return Fail(written.error().message);
+  }
   return 0;
 }
 

@@ -77,11 +77,10 @@ bool EncodePng(std::FILE* out, const std::vector<png_bytep>& rows, ErrorContext*
 
 }  // namespace
 
-bool WritePagePng(const platform::VideoAdapter& video, uint32_t page,
-                  const std::filesystem::path& file, std::string* error) {
+platform::Result<void> WritePagePng(const platform::VideoAdapter& video, uint32_t page,
+                                    const std::filesystem::path& file) {
   auto fail = [&](const std::string& why) {
-    if (error) *error = "cannot write " + file.string() + ": " + why;
-    return false;
+    return platform::Error{"cannot write " + file.string() + ": " + why};
   };
 
   std::vector<png_byte> pixels(static_cast<size_t>(kRowBytes) * kScreenHeight);
@@ -102,7 +101,7 @@ bool WritePagePng(const platform::VideoAdapter& video, uint32_t page,
   bool flushed = std::fflush(out) == 0 && !std::ferror(out);
   std::string flush_error = flushed ? "" : std::strerror(errno);
   bool closed = std::fclose(out) == 0;
-  if (encoded && flushed && closed) return true;
+  if (encoded && flushed && closed) return {};
 
   // A half-written picture is worse than none.
   std::error_code ignored;

@@ -2,16 +2,16 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <string>
 
+#include "platform/result.hpp"
 #include "platform/video_adapter.hpp"
 
 namespace vortelle::hosts {
 
 // Writes a page as a 640 x 350 indexed PNG in the 16 palette colours, one pixel per pixel, with a
-// pHYs chunk giving the 35:48 pixel aspect of a 4:3 screen. Returns false and sets *error when
+// pHYs chunk giving the 35:48 pixel aspect of a 4:3 screen. Fails, leaving no file behind, when
 // the file cannot be written.
-bool WritePagePng(const platform::VideoAdapter& video, uint32_t page,
-                  const std::filesystem::path& file, std::string* error = nullptr);
+platform::Result<void> WritePagePng(const platform::VideoAdapter& video, uint32_t page,
+                                    const std::filesystem::path& file);
 
 }  // namespace vortelle::hosts

@@ -186,7 +186,7 @@ TEST(EncodeGfn, WritesTheHeaderAndOneRecordAGlyph) {
   std::array<std::vector<Bar>, kLastGfnCode + 1> strokes;
   strokes['i'] = {{0, 1, 0, 1}, {0, 4, 0, 10}};
   strokes['~'] = {{0, 5, 1, 5}};
-  const std::vector<uint8_t> file = EncodeGfn(strokes);
+  const std::vector<uint8_t> file = EncodeGfn(strokes).value();
   ASSERT_EQ(GfnRecordLength(strokes), 5);
   ASSERT_EQ(file.size(), 96u * 5);
   EXPECT_EQ(std::string(file.begin(), file.begin() + 5), "5\r\n  ");
@@ -200,9 +200,9 @@ TEST(EncodeGfn, WritesTheHeaderAndOneRecordAGlyph) {
   EXPECT_EQ(record('A'), (std::vector<uint8_t>{0, 0, 0, 0, 0}));
 
   // The smallest font still has room for its header; a glyph of 128 strokes has none in a record.
-  EXPECT_EQ(EncodeGfn({}).size(), 96u * 3);
+  EXPECT_EQ(EncodeGfn({}).value().size(), 96u * 3);
   strokes['#'] = std::vector<Bar>(kMostStrokes + 1);
-  EXPECT_TRUE(EncodeGfn(strokes).empty());
+  EXPECT_FALSE(EncodeGfn(strokes).ok());
 }
 
 }  // namespace

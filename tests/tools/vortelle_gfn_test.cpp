@@ -108,7 +108,7 @@ struct LoadedFont {
   }
   // The pixels one character leaves on a cleared page at (100, 100).
   testing::Pixels Draw(char c, bool bold = false, bool italic = false, double size = 1) {
-    t.machine.SetBiosVideoMode(0x10);
+    t.machine.SetBiosVideoMode(platform::BiosVideoMode::Graphics640x350);
     screen[ScreenWord::BoldOn] = bold ? -1 : 0;
     screen[ScreenWord::SlantAngle] = italic ? 45 : 90;
     text::DrawText(t.machine, screen, fonts, 100, 100, std::string(1, c), 15, size);

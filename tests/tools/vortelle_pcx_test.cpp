@@ -333,7 +333,7 @@ TEST_F(VortellePcx, ToPngShowsWhatTheDecoderDraws) {
           static_cast<uint8_t>((x / 37 + y / 23) % 16);
     }
   }
-  testing::WriteFile(Path("BLOCKS.PCX"), images::EncodePcx(blocks));
+  testing::WriteFile(Path("BLOCKS.PCX"), images::EncodePcx(blocks).value());
   ToolRun out = Run({"--to-png", Path("BLOCKS.PCX"), Path("blocks.png")});
   ASSERT_EQ(out.exit_code, 0) << out.errors;
   EXPECT_EQ(out.errors, "");

@@ -14,6 +14,9 @@ namespace vortelle::tools {
 
 namespace {
 
+using platform::Error;
+using platform::Result;
+
 struct LibraryDeleter {
   void operator()(FT_Library library) const { FT_Done_FreeType(library); }
 };
@@ -37,18 +40,16 @@ std::string SizesOf(const FT_Face face) {
 
 // Picks the size to draw at: a scalable font's pixels to the em, or one of a bitmap font's own
 // sizes.
-bool SelectSize(FT_Face face, const FontSourceOptions& options, std::string* error) {
+Result<void> SelectSize(FT_Face face, const FontSourceOptions& options) {
   if (FT_IS_SCALABLE(face)) {
     const int size = options.pixel_size.value_or(kDefaultPixelSize);
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size)) != 0) {
-      *error = "the font cannot be drawn at " + std::to_string(size) + " pixels";
-      return false;
+      return Error{"the font cannot be drawn at " + std::to_string(size) + " pixels"};
     }
-    return true;
+    return {};
   }
   if (face->num_fixed_sizes <= 0) {
-    *error = "the font has neither outlines nor bitmaps";
-    return false;
+    return Error{"the font has neither outlines nor bitmaps"};
   }
   int chosen = -1;
   if (options.pixel_size) {
@@ -56,21 +57,18 @@ bool SelectSize(FT_Face face, const FontSourceOptions& options, std::string* err
       if (Pixels(face->available_sizes[i].y_ppem) == *options.pixel_size) chosen = i;
     }
     if (chosen < 0) {
-      *error = "a bitmap font without a " + std::to_string(*options.pixel_size) +
-               "-pixel size (it has " + SizesOf(face) + ")";
-      return false;
+      return Error{"a bitmap font without a " + std::to_string(*options.pixel_size) +
+                   "-pixel size (it has " + SizesOf(face) + ")"};
     }
   } else if (face->num_fixed_sizes == 1) {
     chosen = 0;
   } else {
-    *error = "a bitmap font of several sizes (" + SizesOf(face) + "): choose one with --size";
-    return false;
+    return Error{"a bitmap font of several sizes (" + SizesOf(face) + "): choose one with --size"};
   }
   if (FT_Select_Size(face, chosen) != 0) {
-    *error = "the font's bitmaps of that size cannot be read";
-    return false;
+    return Error{"the font's bitmaps of that size cannot be read"};
   }
-  return true;
+  return {};
 }
 
 // The glyph's pixels in black and white: a grey pixel counts as lit from half its full value.
@@ -112,44 +110,38 @@ std::optional<BitmapGlyph> ReadGlyph(FT_Library library, FT_Face face, FT_UInt i
 
 }  // namespace
 
-std::optional<BitmapFont> ReadFontSource(const std::filesystem::path& path,
-                                         const FontSourceOptions& options, std::string* error) {
+Result<BitmapFont> ReadFontSource(const std::filesystem::path& path,
+                                  const FontSourceOptions& options) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
-    *error = "no such file";
-    return std::nullopt;
+    return Error{"no such file"};
   }
   if (std::filesystem::is_directory(path, ec)) {
-    *error = "a directory, not a font";
-    return std::nullopt;
+    return Error{"a directory, not a font"};
   }
   // zlib reads a plain file as it is, so every kind of font may come gzip-compressed.
   std::optional<std::vector<uint8_t>> bytes = ReadGzip(path.string(), kLargestFontFile);
   if (!bytes) {
-    *error = "cannot be read (a damaged gzip file, no permission, or larger than " +
-             std::to_string(kLargestFontFile >> 20) + " MiB)";
-    return std::nullopt;
+    return Error{"cannot be read (a damaged gzip file, no permission, or larger than " +
+                 std::to_string(kLargestFontFile >> 20) + " MiB)"};
   }
 
   FT_Library raw_library = nullptr;
   if (FT_Init_FreeType(&raw_library) != 0) {
-    *error = "FreeType cannot start";
-    return std::nullopt;
+    return Error{"FreeType cannot start"};
   }
   Library library(raw_library);
   FT_Face raw_face = nullptr;
   if (bytes->empty() ||
       FT_New_Memory_Face(library.get(), bytes->data(), static_cast<FT_Long>(bytes->size()), 0,
                          &raw_face) != 0) {
-    *error = "not a font (BDF, PCF, TrueType or OpenType) that FreeType can read";
-    return std::nullopt;
+    return Error{"not a font (BDF, PCF, TrueType or OpenType) that FreeType can read"};
   }
   Face face(raw_face);
-  if (!SelectSize(face.get(), options, error)) return std::nullopt;
+  if (Result<void> selected = SelectSize(face.get(), options); !selected) return selected.error();
   if (FT_Select_Charmap(face.get(), FT_ENCODING_UNICODE) != 0) {
     if (face->num_charmaps < 1 || FT_Set_Charmap(face.get(), face->charmaps[0]) != 0) {
-      *error = "the font has no character map";
-      return std::nullopt;
+      return Error{"the font has no character map"};
     }
   }
 

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 #include <optional>
-#include <string>
 
 #include "lib/stroke_font.hpp"
+#include "platform/result.hpp"
 
 namespace vortelle::tools {
 
@@ -24,9 +24,9 @@ struct FontSourceOptions {
 // PCF, the X11 fonts Debian ships) or a scalable one (TrueType, OpenType), gzip-compressed or
 // not. A scalable font is drawn in black and white at the pixel size with its hinting; a bitmap
 // font gives its own bitmaps at the size asked for, or at its only size. Characters are looked up
-// in the font's Unicode map, or in its only map when it has no Unicode one. Nothing, with
-// *error saying why, when the file is no font or the size is not there.
-std::optional<BitmapFont> ReadFontSource(const std::filesystem::path& path,
-                                         const FontSourceOptions& options, std::string* error);
+// in the font's Unicode map, or in its only map when it has no Unicode one. Fails when the file
+// is no font or the size is not there.
+platform::Result<BitmapFont> ReadFontSource(const std::filesystem::path& path,
+                                            const FontSourceOptions& options);
 
 }  // namespace vortelle::tools

@@ -69,7 +69,7 @@ bool Encode(const images::ColourPicture& picture, const std::vector<png_bytep>& 
 
 }  // namespace
 
-std::vector<uint8_t> EncodeIndexedPng(const images::ColourPicture& picture, std::string* error) {
+platform::Result<std::vector<uint8_t>> EncodeIndexedPng(const images::ColourPicture& picture) {
   const size_t width = static_cast<size_t>(picture.width);
   const size_t row_bytes = (width + 1) / 2;
   std::vector<png_byte> pixels(row_bytes * static_cast<size_t>(picture.height));
@@ -85,8 +85,7 @@ std::vector<uint8_t> EncodeIndexedPng(const images::ColourPicture& picture, std:
   Context context;
   context.out = &out;
   if (!Encode(picture, rows, &context)) {
-    if (error != nullptr) *error = context.message[0] != 0 ? context.message : "out of memory";
-    return {};
+    return platform::Error{context.message[0] != 0 ? context.message : "out of memory"};
   }
   return out;
 }

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -35,21 +34,18 @@ mode_t OutputMode(const fs::path& target) {
   return 0666 & ~mask;
 }
 
-bool Fail(std::string* error, const std::string& what) {
-  if (error != nullptr) *error = what;
-  return false;
-}
+using platform::Error;
+using platform::Result;
 
-// Creates an empty temporary file beside the target; its name, or nothing with *error set.
-std::optional<fs::path> CreateTemporary(const fs::path& target, std::string* error) {
+// Creates an empty temporary file beside the target and gives its name.
+Result<fs::path> CreateTemporary(const fs::path& target) {
   const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::string name = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
   std::vector<char> buffer(name.begin(), name.end());
   buffer.push_back('\0');
   const int fd = ::mkstemp(buffer.data());
   if (fd < 0) {
-    Fail(error, "cannot create a file in " + directory.string() + ": " + std::strerror(errno));
-    return std::nullopt;
+    return Error{"cannot create a file in " + directory.string() + ": " + std::strerror(errno)};
   }
   ::close(fd);
   return fs::path(buffer.data());
@@ -57,17 +53,17 @@ std::optional<fs::path> CreateTemporary(const fs::path& target, std::string* err
 
 }  // namespace
 
-bool WriteOutputFile(const fs::path& target, std::span<const uint8_t> bytes, std::string* error) {
+Result<void> WriteOutputFile(const fs::path& target, std::span<const uint8_t> bytes) {
   const fs::path real = RealTarget(target);
   std::error_code ec;
   if (fs::is_directory(real, ec)) {
-    return Fail(error, "cannot write " + target.string() + ": it is a directory");
+    return Error{"cannot write " + target.string() + ": it is a directory"};
   }
-  std::optional<fs::path> temporary = CreateTemporary(real, error);
-  if (!temporary) return false;
+  Result<fs::path> temporary = CreateTemporary(real);
+  if (!temporary) return temporary.error();
   auto give_up = [&](int error_number) {
     fs::remove(*temporary, ec);
-    return Fail(error, "cannot write " + target.string() + ": " + std::strerror(error_number));
+    return Error{"cannot write " + target.string() + ": " + std::strerror(error_number)};
   };
   const int fd = ::open(temporary->c_str(), O_WRONLY | O_TRUNC);
   if (fd < 0) return give_up(errno);
@@ -90,7 +86,7 @@ bool WriteOutputFile(const fs::path& target, std::span<const uint8_t> bytes, std
   if (::close(fd) != 0) return give_up(errno);
   if (::chmod(temporary->c_str(), OutputMode(real)) != 0) return give_up(errno);
   if (::rename(temporary->c_str(), real.c_str()) != 0) return give_up(errno);
-  return true;
+  return {};
 }
 
 }  // namespace vortelle::tools

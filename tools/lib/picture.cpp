@@ -17,6 +17,9 @@ namespace vortelle::tools {
 
 namespace {
 
+using platform::Error;
+using platform::Result;
+
 constexpr int kScreenWidth = images::kLargestPcxWidth;
 constexpr int kScreenHeight = images::kLargestPcxHeight;
 // Nothing larger is read; the pixel limit refuses such pictures anyway.
@@ -57,24 +60,21 @@ LinearImage FromRgba(int width, int height, const uint8_t* rgba, size_t pitch) {
 }
 
 // libpng reads PNG itself, gamma and 16-bit samples included, which SDL2_image does not.
-std::optional<LinearImage> ReadPng(const std::vector<uint8_t>& bytes, std::string* error) {
+Result<LinearImage> ReadPng(const std::vector<uint8_t>& bytes) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
-    *error = png.message;
-    return std::nullopt;
+    return Error{png.message};
   }
   if (static_cast<uint64_t>(png.width) * png.height > kLargestInputPixels) {
     png_image_free(&png);
-    *error = TooLarge(png.width, png.height);
-    return std::nullopt;
+    return Error{TooLarge(png.width, png.height)};
   }
   png.format = PNG_FORMAT_RGBA;
   std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(png));
   if (!png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr)) {
-    *error = png.message;
     png_image_free(&png);
-    return std::nullopt;
+    return Error{png.message};
   }
   return FromRgba(static_cast<int>(png.width), static_cast<int>(png.height), rgba.data(),
                   4 * static_cast<size_t>(png.width));
@@ -85,28 +85,25 @@ struct SurfaceDeleter {
 };
 using Surface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
-std::optional<LinearImage> ReadWithSdlImage(const std::vector<uint8_t>& bytes, std::string* error) {
+Result<LinearImage> ReadWithSdlImage(const std::vector<uint8_t>& bytes) {
   SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (source == nullptr) {
-    *error = SDL_GetError();
-    return std::nullopt;
+    return Error{SDL_GetError()};
   }
   Surface loaded(IMG_Load_RW(source, 1));
   if (!loaded) {
-    *error = std::string("not a picture in a format this tool reads (") + IMG_GetError() + ")";
+    Error error{std::string("not a picture in a format this tool reads (") + IMG_GetError() + ")"};
     IMG_Quit();
-    return std::nullopt;
+    return error;
   }
   IMG_Quit();
   if (static_cast<uint64_t>(loaded->w) * static_cast<uint64_t>(loaded->h) > kLargestInputPixels) {
-    *error = TooLarge(static_cast<uint64_t>(loaded->w), static_cast<uint64_t>(loaded->h));
-    return std::nullopt;
+    return Error{TooLarge(static_cast<uint64_t>(loaded->w), static_cast<uint64_t>(loaded->h))};
   }
   // Converting to a format with alpha turns a GIF's transparent colour key into alpha 0.
   Surface rgba(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
   if (!rgba || SDL_LockSurface(rgba.get()) != 0) {
-    *error = std::string("cannot convert the picture: ") + SDL_GetError();
-    return std::nullopt;
+    return Error{std::string("cannot convert the picture: ") + SDL_GetError()};
   }
   LinearImage image = FromRgba(rgba->w, rgba->h, static_cast<const uint8_t*>(rgba->pixels),
                                static_cast<size_t>(rgba->pitch));
@@ -237,34 +234,29 @@ std::vector<uint8_t> OrderedDither(const LinearImage& image, int screen_x, int s
 
 }  // namespace
 
-std::optional<LinearImage> ReadPicture(const std::filesystem::path& path, std::string* error) {
+Result<LinearImage> ReadPicture(const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
-    *error = "no such file";
-    return std::nullopt;
+    return Error{"no such file"};
   }
   if (!std::filesystem::is_regular_file(path, ec)) {
-    *error = "not a regular file";
-    return std::nullopt;
+    return Error{"not a regular file"};
   }
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (ec || size > kLargestInputFile) {
-    *error = ec ? ec.message() : "larger than 1 GiB";
-    return std::nullopt;
+    return Error{ec ? ec.message() : "larger than 1 GiB"};
   }
   std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                              std::istreambuf_iterator<char>());
   if (!in && !in.eof()) {
-    *error = "cannot be read";
-    return std::nullopt;
+    return Error{"cannot be read"};
   }
   if (bytes.empty()) {
-    *error = "the file is empty";
-    return std::nullopt;
+    return Error{"the file is empty"};
   }
-  if (bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0) return ReadPng(bytes, error);
-  return ReadWithSdlImage(bytes, error);
+  if (bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0) return ReadPng(bytes);
+  return ReadWithSdlImage(bytes);
 }
 
 Placement PlacePicture(int width, int height, Framing framing) {

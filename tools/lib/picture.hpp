@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "images/pcx_writer.hpp"
+#include "platform/result.hpp"
 
 namespace vortelle::tools {
 
@@ -26,7 +27,7 @@ struct LinearImage {
 // Reads a PNG with libpng (any colour type and depth, its gamma applied) and JPEG, GIF (the
 // first frame), BMP, WebP and the other formats SDL2_image knows with that library; the format
 // is told by the file's content. Transparent parts go over black, the screen behind a show.
-std::optional<LinearImage> ReadPicture(const std::filesystem::path& path, std::string* error);
+platform::Result<LinearImage> ReadPicture(const std::filesystem::path& path);
 
 // How a picture whose shape is not the screen's 4:3 is put on it.
 enum class Framing {

@@ -97,11 +97,9 @@ bool IsGfnName(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::optional<images::ColourPicture> DrawSpecimen(const std::filesystem::path& font,
-                                                  std::string* error) {
+platform::Result<images::ColourPicture> DrawSpecimen(const std::filesystem::path& font) {
   if (!IsGfnName(font)) {
-    *error = "the player loads fonts only from files named NAME.GFN";
-    return std::nullopt;
+    return platform::Error{"the player loads fonts only from files named NAME.GFN"};
   }
   hosts::HeadlessHost host;
   std::ostringstream out;
@@ -112,7 +110,7 @@ std::optional<images::ColourPicture> DrawSpecimen(const std::filesystem::path& f
   options.out = &out;
   options.err = &err;
   platform::Machine machine(host, options);
-  machine.SetBiosVideoMode(0x10);
+  machine.SetBiosVideoMode(platform::BiosVideoMode::Graphics640x350);
 
   show::ScreenState screen;
   screen[ScreenWord::FontCount] = 1;
@@ -124,8 +122,7 @@ std::optional<images::ColourPicture> DrawSpecimen(const std::filesystem::path& f
   try {
     text::LoadFont(machine, screen, fonts, font.stem().string());
   } catch (const show::FatalError& failure) {
-    *error = "the player does not load it: " + failure.message();
-    return std::nullopt;
+    return platform::Error{"the player does not load it: " + failure.message()};
   }
   text::SetCharSpacing(screen, kShowSpacing);
 

@@ -253,9 +253,12 @@ int GfnRecordLength(const std::array<std::vector<Bar>, kLastGfnCode + 1>& stroke
   return std::max(static_cast<int>(most_points) + 1, 3);
 }
 
-std::vector<uint8_t> EncodeGfn(const std::array<std::vector<Bar>, kLastGfnCode + 1>& strokes) {
+platform::Result<std::vector<uint8_t>> EncodeGfn(
+    const std::array<std::vector<Bar>, kLastGfnCode + 1>& strokes) {
   for (const auto& bars : strokes) {
-    if (bars.size() > static_cast<size_t>(kMostStrokes)) return {};
+    if (bars.size() > static_cast<size_t>(kMostStrokes)) {
+      return platform::Error{"a glyph of more than " + std::to_string(kMostStrokes) + " strokes"};
+    }
   }
   const int record_length = GfnRecordLength(strokes);
   const auto length = static_cast<size_t>(record_length);

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.hpp"
+
 namespace vortelle::tools {
 
 inline constexpr int kGlyphGrid = 16;
@@ -90,8 +92,9 @@ std::vector<Bar> CoverWithBars(const GlyphGrid& grid);
 // header record stating the record length, which fits the glyph of most strokes, then one record
 // a glyph. The space has no points; the byte where its first point would stand holds 3, the
 // width the player gives the space anyway (the character spacing in force when it loads a font).
-// Empty when a glyph has more than kMostStrokes strokes.
-std::vector<uint8_t> EncodeGfn(const std::array<std::vector<Bar>, kLastGfnCode + 1>& strokes);
+// Fails when a glyph has more than kMostStrokes strokes.
+platform::Result<std::vector<uint8_t>> EncodeGfn(
+    const std::array<std::vector<Bar>, kLastGfnCode + 1>& strokes);
 
 // The record length EncodeGfn uses for these glyphs.
 int GfnRecordLength(const std::array<std::vector<Bar>, kLastGfnCode + 1>& strokes);
