@@ -32,6 +32,7 @@
 #include "lib/indexed_png.hpp"
 #include "lib/output_file.hpp"
 #include "lib/picture.hpp"
+#include "platform/graphics_registers.hpp"
 #include "platform/machine.hpp"
 
 namespace {
@@ -128,7 +129,7 @@ int ToPng(const fs::path& in_path, const fs::path& out_path) {
   vortelle::platform::Machine machine(host, options);
   machine.SetBiosVideoMode(vortelle::platform::BiosVideoMode::Graphics640x350);
   vortelle::images::DecodePcx(machine.video(), slot, vortelle::platform::kBackPage);
-  vortelle::images::ResetGraphicsController(machine.video());
+  vortelle::platform::ResetGraphicsController(machine.video());
 
   const vortelle::images::ColourPicture screen{
       vortelle::platform::kScreenWidth, vortelle::platform::kScreenHeight,

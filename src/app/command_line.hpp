@@ -37,6 +37,11 @@ struct AppOptions {
   bool mouse = true;
   platform::Speed speed = platform::Speed::Period;
   int64_t free_memory = platform::Dos::kDefaultFreeMemory;
+  // Check the show instead of playing it; also play it on the virtual clock; count warnings as
+  // failures.
+  bool check = false;
+  bool run = false;
+  bool strict = false;
 };
 
 // Reads the command line. Returns the options, or the exit code when the program is done

@@ -361,10 +361,10 @@ TEST_F(VortellePcx, ToPngShowsWhatTheDecoderDraws) {
 }
 
 TEST_F(VortellePcx, ToPngWarnsOfFilesTheDecoderDoesNotDraw) {
-  testing::RawHeader header;
-  header.encoding = 0;
-  const std::vector<uint8_t> data(100, 0x55);
-  testing::WriteFile(Path("RAW.PCX"), testing::RawPcx(header, data));
+  // A good picture whose encoding byte says it is not run-length encoded.
+  std::vector<uint8_t> raw = testing::PatternPcx(64, 32);
+  raw[2] = 0;
+  testing::WriteFile(Path("RAW.PCX"), raw);
   ToolRun run = Run({"--to-png", Path("RAW.PCX"), Path("raw.png")});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_NE(run.errors.find("draws nothing"), std::string::npos) << run.errors;
