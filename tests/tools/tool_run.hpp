@@ -47,8 +47,14 @@ inline ToolRun RunProgram(const std::filesystem::path& dir, const std::filesyste
   const std::filesystem::path out = dir / "tool-output.txt";
   const std::filesystem::path err = dir / "tool-errors.txt";
   std::string command = Quoted(program.string());
-  for (const std::string& argument : arguments) command += " " + Quoted(argument);
-  command += " </dev/null >" + Quoted(out.string()) + " 2>" + Quoted(err.string());
+  for (const std::string& argument : arguments) {
+    command += ' ';
+    command += Quoted(argument);
+  }
+  command += " </dev/null >";
+  command += Quoted(out.string());
+  command += " 2>";
+  command += Quoted(err.string());
   const int status = std::system(command.c_str());
   ToolRun run;
   run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
