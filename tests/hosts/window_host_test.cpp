@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/window/frame.hpp"
+#include "hosts/frame.hpp"
 #include "hosts/window/key_strings.hpp"
 #include "hosts/window/window_geometry.hpp"
 #include "hosts/window_xvfb.hpp"

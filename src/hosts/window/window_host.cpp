@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "hosts/window/frame.hpp"
+#include "hosts/frame.hpp"
 #include "hosts/window/key_strings.hpp"
 
 namespace vortelle::hosts {

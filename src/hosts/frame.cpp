@@ -1,4 +1,4 @@
-#include "hosts/window/frame.hpp"
+#include "hosts/frame.hpp"
 
 #include <cstddef>
 #include <string_view>
