@@ -39,9 +39,17 @@ void OnPngError(png_structp png, png_const_charp message) {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
+void AppendToVector(png_structp png, png_bytep data, png_size_t size) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + size);
+}
+
+void NoFlush(png_structp) {}
+
 // The libpng part on its own, with nothing but plain locals, so that the longjmp of an error
 // skips no destructor. Returns false with the message in *context.
-bool EncodePng(std::FILE* out, const std::vector<png_bytep>& rows, ErrorContext* context) {
+bool EncodePng(std::vector<uint8_t>* out, const std::vector<png_bytep>& rows,
+               ErrorContext* context) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, context, OnPngError, OnPngWarning);
   if (png == nullptr) {
@@ -63,7 +71,7 @@ bool EncodePng(std::FILE* out, const std::vector<png_bytep>& rows, ErrorContext*
   for (size_t i = 0; i < platform::kPalette.size(); ++i) {
     palette[i] = {platform::kPalette[i].r, platform::kPalette[i].g, platform::kPalette[i].b};
   }
-  png_init_io(png, out);
+  png_set_write_fn(png, out, AppendToVector, NoFlush);
   png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 4, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, palette, static_cast<int>(platform::kPalette.size()));
@@ -77,6 +85,24 @@ bool EncodePng(std::FILE* out, const std::vector<png_bytep>& rows, ErrorContext*
 
 }  // namespace
 
+bool EncodeColoursPng(const uint8_t* colours, std::vector<uint8_t>* png, std::string* error) {
+  std::vector<png_byte> pixels(static_cast<size_t>(kRowBytes) * kScreenHeight);
+  std::vector<png_bytep> rows(kScreenHeight);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    png_bytep row = pixels.data() + static_cast<size_t>(y) * kRowBytes;
+    const uint8_t* in = colours + static_cast<size_t>(y) * kScreenWidth;
+    rows[y] = row;
+    for (int x = 0; x < kScreenWidth; x += 2) {
+      row[x / 2] = static_cast<png_byte>((in[x] & 0x0F) << 4 | (in[x + 1] & 0x0F));
+    }
+  }
+  png->clear();
+  ErrorContext context;
+  if (EncodePng(png, rows, &context)) return true;
+  if (error) *error = context.message;
+  return false;
+}
+
 bool WritePagePng(const platform::VideoAdapter& video, uint32_t page,
                   const std::filesystem::path& file, std::string* error) {
   auto fail = [&](const std::string& why) {
@@ -84,30 +110,23 @@ bool WritePagePng(const platform::VideoAdapter& video, uint32_t page,
     return false;
   };
 
-  std::vector<png_byte> pixels(static_cast<size_t>(kRowBytes) * kScreenHeight);
-  std::vector<png_bytep> rows(kScreenHeight);
-  for (int y = 0; y < kScreenHeight; ++y) {
-    png_bytep row = pixels.data() + static_cast<size_t>(y) * kRowBytes;
-    rows[y] = row;
-    for (int x = 0; x < kScreenWidth; x += 2) {
-      row[x / 2] = static_cast<png_byte>(video.PixelColour(page, x, y) << 4 |
-                                         video.PixelColour(page, x + 1, y));
-    }
+  std::vector<uint8_t> png;
+  std::string encode_error;
+  if (!EncodeColoursPng(video.PageColours(page).data(), &png, &encode_error)) {
+    return fail(encode_error);
   }
 
   std::FILE* out = std::fopen(file.c_str(), "wb");
   if (out == nullptr) return fail(std::strerror(errno));
-  ErrorContext context;
-  bool encoded = EncodePng(out, rows, &context);
-  bool flushed = std::fflush(out) == 0 && !std::ferror(out);
+  bool written = std::fwrite(png.data(), 1, png.size(), out) == png.size();
+  bool flushed = written && std::fflush(out) == 0 && !std::ferror(out);
   std::string flush_error = flushed ? "" : std::strerror(errno);
   bool closed = std::fclose(out) == 0;
-  if (encoded && flushed && closed) return true;
+  if (flushed && closed) return true;
 
   // A half-written picture is worse than none.
   std::error_code ignored;
   std::filesystem::remove(file, ignored);
-  if (!encoded) return fail(context.message);
   return fail(flush_error.empty() ? "the file could not be closed" : flush_error);
 }
 

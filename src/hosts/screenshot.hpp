@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/video_adapter.hpp"
 
@@ -13,5 +14,10 @@ namespace vortelle::hosts {
 // the file cannot be written.
 bool WritePagePng(const platform::VideoAdapter& video, uint32_t page,
                   const std::filesystem::path& file, std::string* error = nullptr);
+
+// The same PNG, in memory, of 640 x 350 colour numbers (one byte a pixel, row after row). Returns
+// false and sets *error when libpng fails.
+bool EncodeColoursPng(const uint8_t* colours, std::vector<uint8_t>* png,
+                      std::string* error = nullptr);
 
 }  // namespace vortelle::hosts
