@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/command_line.hpp"
+#include "app/recording.hpp"
 #include "hosts/headless/headless_host.hpp"
 #if VORTELLE_HAVE_WINDOW
 #include "hosts/window/window_host.hpp"
@@ -59,13 +60,23 @@ int Run(const AppOptions& options) {
     log = std::make_unique<runner::ShowLog>(log_file);
   }
 
+  std::unique_ptr<Recording> recording;
+  if (options.record) {
+    int exit_code = 0;
+    recording = Recording::Start(options, std::cerr, &exit_code);
+    if (!recording) return exit_code;
+  }
+
   std::unique_ptr<platform::Host> host = MakeHost(options);
   if (!host) return runner::kExitShowFailure;
+  platform::Host* tick_events = host.get();
   // The headless host keeps its own tick events; the window gets them from a wrapper.
   if (!options.headless && (options.max_ticks || !options.screenshots_at.empty())) {
     host = std::make_unique<hosts::TickEventsHost>(std::move(host), options.screenshots_at,
                                                    options.max_ticks);
+    tick_events = host.get();
   }
+  if (recording) host = recording->Wrap(std::move(host));
 
   platform::MachineOptions machine_options;
   machine_options.adapter = options.adapter;
@@ -73,13 +84,18 @@ int Run(const AppOptions& options) {
   machine_options.free_memory = options.free_memory;
   machine_options.speed = options.speed;
   machine_options.directory = options.directory;
+  if (recording) {
+    machine_options.out = &recording->ShowOut();
+    machine_options.err = &recording->ShowErr();
+  }
   platform::Machine machine(*host, machine_options);
 
   runner::PlayerOptions player_options;
   player_options.command_tail = options.script;
   player_options.passes = options.passes.value_or(options.headless ? 1 : 0);
   player_options.observer = log.get();
-  int exit_code = runner::Player(machine, player_options).Run();
+  runner::Player player(machine, player_options);
+  int exit_code = recording ? recording->Play(player, machine) : player.Run();
 
   // Text mode leaves display memory alone, so the front page still holds the last graphics
   // screen.
@@ -93,10 +109,10 @@ int Run(const AppOptions& options) {
     }
   }
   std::vector<hosts::TimedScreenshot> unreached;
-  if (auto* headless = dynamic_cast<hosts::HeadlessHost*>(host.get())) {
+  if (auto* headless = dynamic_cast<hosts::HeadlessHost*>(tick_events)) {
     unreached = headless->UnreachedScreenshots();
     output_failed = output_failed || headless->OutputFailed();
-  } else if (auto* events = dynamic_cast<hosts::TickEventsHost*>(host.get())) {
+  } else if (auto* events = dynamic_cast<hosts::TickEventsHost*>(tick_events)) {
     unreached = events->UnreachedScreenshots();
     output_failed = output_failed || events->OutputFailed();
   }

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace vortelle::hosts {
+
+// The LZW compression of GIF image data for 4-bit pixels (minimum code size 4), written as the
+// file stores it: sub-blocks of up to 255 bytes, each after its length byte, without the empty
+// block that ends the data.
+//
+// It emits exactly the codes of giflib's own coder (a clear code first, a clear code whenever
+// the 4096 codes run out, the code width raised at the same points), but finds a string's
+// extension by indexing a table with the string's code and the next pixel instead of searching a
+// hash table: 16 children a code is small enough to index directly, and it runs several times
+// faster, which is most of the time of a GIF recording.
+class GifLzwEncoder {
+ public:
+  GifLzwEncoder();
+
+  // Compresses `count` pixels, each 0 to 15; replaces the contents of *blocks.
+  void Encode(const uint8_t* pixels, size_t count, std::vector<uint8_t>* blocks);
+
+ private:
+  static constexpr int kPixelBits = 4;
+  static constexpr uint32_t kClearCode = 1u << kPixelBits;
+  static constexpr uint32_t kEndCode = kClearCode + 1;
+  static constexpr uint32_t kFirstFreeCode = kClearCode + 2;
+  static constexpr uint32_t kCodeLimit = 4095;  // the last code a GIF can hold is 4095
+
+  // children_[code << 4 | pixel]: the code of that string extended by the pixel; 0 for none
+  // (no string's code is 0 but the pixel 0's own, which is never a child).
+  std::vector<uint16_t> children_;
+  std::vector<uint32_t> used_;  // the entries of children_ set since the last clear
+  std::vector<uint8_t> codes_;  // the code stream before it is cut into sub-blocks
+};
+
+// One image of a GIF on its way to the file: where it goes, its pixels, and once compressed its
+// data blocks.
+struct GifImage {
+  int x = 0, y = 0, w = 0, h = 0;
+  uint64_t delay_cs = 0;
+  std::vector<uint8_t> pixels;
+  std::vector<uint8_t> blocks;
+};
+
+// Compresses images on worker threads, one per processor, and hands them back in the order they
+// were given, so the file is the same however the work was shared out. Compression is nearly all
+// the time of a GIF recording; the show itself runs on the caller's thread meanwhile. With a
+// single processor the images are compressed on the caller's thread.
+class GifLzwPipeline {
+ public:
+  explicit GifLzwPipeline(unsigned threads = std::thread::hardware_concurrency());
+  ~GifLzwPipeline();
+  GifLzwPipeline(const GifLzwPipeline&) = delete;
+  GifLzwPipeline& operator=(const GifLzwPipeline&) = delete;
+
+  // Queues an image.
+  void Submit(GifImage image);
+  // The next image in order once it is compressed; nothing when none is queued, or when it is not
+  // ready yet and `wait` is false.
+  std::unique_ptr<GifImage> Next(bool wait);
+  // As many images are under way as keep the workers busy: time to wait for the next one rather
+  // than queue more pictures in memory.
+  bool Full();
+
+ private:
+  struct Job {
+    GifImage image;
+    bool done = false;
+  };
+  void Work();
+
+  std::unique_ptr<GifLzwEncoder> own_encoder_;  // when there are no workers
+  std::mutex mutex_;
+  std::condition_variable work_ready_;
+  std::condition_variable job_done_;
+  std::deque<std::shared_ptr<Job>> in_order_;  // every job not yet handed back
+  std::deque<std::shared_ptr<Job>> waiting_;   // jobs no worker has taken yet
+  bool stopping_ = false;
+  size_t most_in_flight_ = 0;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace vortelle::hosts
