@@ -9,9 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "draw/line.hpp"
+#include "gfx/line.hpp"
+#include "gfx/primitives.hpp"
 #include "hosts/headless/headless_host.hpp"
-#include "images/primitives.hpp"
 #include "platform/machine.hpp"
 
 namespace vortelle {
@@ -69,7 +69,7 @@ BENCHMARK(BM_Memcpy112000);
 void BM_CopyWholePage(benchmark::State& state) {
   BenchMachine m;
   for (auto _ : state) {
-    images::CopyWholePage(m.machine.video());
+    gfx::CopyWholePage(m.machine.video());
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 4 * platform::kDisplayedBytes);
@@ -80,7 +80,7 @@ void BM_FillBoxFullScreen(benchmark::State& state) {
   BenchMachine m;
   int16_t colour = 0;
   for (auto _ : state) {
-    images::FillBox(m.machine.video(), 0, 0, 639, 349, colour);
+    gfx::FillBox(m.machine.video(), 0, 0, 639, 349, colour);
     colour = static_cast<int16_t>((colour + 1) & 15);
     benchmark::ClobberMemory();
   }
@@ -93,7 +93,7 @@ void BM_PlotLine1000(benchmark::State& state) {
   for (auto _ : state) {
     int16_t colour = 0;
     for (const Line& l : lines) {
-      images::PlotLine(m.machine.video(), l[0], l[1], l[2], l[3], colour);
+      gfx::PlotLine(m.machine.video(), l[0], l[1], l[2], l[3], colour);
       colour = static_cast<int16_t>((colour + 1) & 15);
     }
     benchmark::ClobberMemory();
@@ -107,7 +107,7 @@ void BM_DrawLine1000(benchmark::State& state) {
   for (auto _ : state) {
     int16_t colour = 0;
     for (const Line& l : lines) {
-      draw::DrawLine(m.machine.video(), l[0], l[1], l[2], l[3], colour);
+      gfx::DrawLine(m.machine.video(), l[0], l[1], l[2], l[3], colour);
       colour = static_cast<int16_t>((colour + 1) & 15);
     }
     benchmark::ClobberMemory();

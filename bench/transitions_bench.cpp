@@ -5,34 +5,42 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 
 #include "bench_picture.hpp"
 #include "images/pcx_decoder.hpp"
-#include "runner/screen_state.hpp"
+#include "show/screen_state.hpp"
 #include "transitions/catalogue.hpp"
 
 namespace vortelle {
 namespace {
 
-runner::ScreenState Screen() {
-  runner::ScreenState screen;
-  screen[runner::ScreenWord::ScreenWidth] = 640;
-  screen[runner::ScreenWord::ScreenHeight] = 350;
+show::ScreenState Screen() {
+  show::ScreenState screen;
+  screen[show::ScreenWord::ScreenWidth] = 640;
+  screen[show::ScreenWord::ScreenHeight] = 350;
   return screen;
 }
 
+// A FADE effect, or a CLR effect painting in colour 9.
+struct EffectRun {
+  bool fade = true;
+  int16_t number = 1;
+};
+
 void RunLine(platform::Machine& machine, transitions::TransitionState& state,
-             const std::string& line) {
-  if (line.rfind("FADE", 0) == 0) {
-    transitions::RunFade(machine, state, line);
+             const EffectRun& run) {
+  constexpr int16_t kColour = 9;
+  if (run.fade) {
+    transitions::RunFade(machine, state, run.number);
   } else {
-    transitions::RunClr(machine, state, Screen(), line);
+    transitions::RunClr(machine, state, Screen(), run.number, kColour);
   }
 }
 
 // Emulated seconds that one run of the effect takes with the given speed profile.
-double EmulatedSeconds(platform::Speed speed, const std::string& line) {
+double EmulatedSeconds(platform::Speed speed, const EffectRun& line) {
   bench::BenchMachine m(speed);
   images::DecodePcx(m.machine.video(), images::EncodePcx(bench::BenchPicture()),
                     platform::kBackPage);
@@ -45,7 +53,7 @@ double EmulatedSeconds(platform::Speed speed, const std::string& line) {
   return static_cast<double>(m.machine.clock().NowMicroseconds() - start) / 1e6;
 }
 
-void BM_Effect(benchmark::State& state, const std::string& line) {
+void BM_Effect(benchmark::State& state, const EffectRun& line) {
   bench::BenchMachine m;
   images::DecodePcx(m.machine.video(), images::EncodePcx(bench::BenchPicture()),
                     platform::kBackPage);
@@ -59,19 +67,15 @@ void BM_Effect(benchmark::State& state, const std::string& line) {
   state.counters["paced_s"] = EmulatedSeconds(platform::Speed::Max, line);
 }
 
-std::string FadeLine(int n) {
-  std::string number = std::to_string(n);
-  return "FADE " + std::string(3 - number.size(), ' ') + number;
-}
-
 [[maybe_unused]] const bool kRegistered = [] {
-  for (int n = 1; n <= 19; ++n) {
-    benchmark::RegisterBenchmark(("BM_Fade/" + std::to_string(n)).c_str(), BM_Effect, FadeLine(n))
+  for (size_t n = 1; n <= transitions::kFadeEffects.size(); ++n) {
+    benchmark::RegisterBenchmark(("BM_Fade/" + std::to_string(n)).c_str(), BM_Effect,
+                                 EffectRun{true, static_cast<int16_t>(n)})
         ->Unit(benchmark::kMicrosecond);
   }
-  for (int e = 1; e <= 6; ++e) {
+  for (size_t e = 1; e <= transitions::kClrEffects.size(); ++e) {
     benchmark::RegisterBenchmark(("BM_Clr/" + std::to_string(e)).c_str(), BM_Effect,
-                                 "CLR " + std::to_string(e) + ",9")
+                                 EffectRun{false, static_cast<int16_t>(e)})
         ->Unit(benchmark::kMicrosecond);
   }
   return true;

@@ -11,14 +11,14 @@
 
 #include "hosts/headless/headless_host.hpp"
 #include "platform/machine.hpp"
-#include "runner/screen_state.hpp"
-#include "runner/show_errors.hpp"
+#include "show/screen_state.hpp"
+#include "show/show_errors.hpp"
 #include "text/gfn_font.hpp"
 #include "text/proportional_text.hpp"
 
 namespace {
 
-using vortelle::runner::ScreenWord;
+using vortelle::show::ScreenWord;
 
 const std::filesystem::path& FuzzDirectory() {
   static const std::filesystem::path dir = [] {
@@ -47,14 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vortelle::platform::Machine machine(host, options);
   machine.SetBiosVideoMode(0x10);
 
-  vortelle::runner::ScreenState screen;
-  screen[ScreenWord::FontCount] = 1;
-  screen[ScreenWord::CharSpacing] = 3;
+  vortelle::show::ScreenState screen;
+  screen[show::ScreenWord::FontCount] = 1;
+  screen[show::ScreenWord::CharSpacing] = 3;
   vortelle::text::FontTable fonts;
   fonts.slots.resize(1);
   try {
     vortelle::text::LoadFont(machine, screen, fonts, "X");
-  } catch (const vortelle::runner::FatalError&) {
+  } catch (const vortelle::show::FatalError&) {
     return 0;
   }
 
@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int c = 31; c <= 127; ++c) printable.push_back(static_cast<char>(c));
   for (int16_t slant : {int16_t{90}, int16_t{45}}) {
     for (int16_t bold : {int16_t{0}, int16_t{-1}}) {
-      screen[ScreenWord::SlantAngle] = slant;
-      screen[ScreenWord::BoldOn] = bold;
+      screen[show::ScreenWord::SlantAngle] = slant;
+      screen[show::ScreenWord::BoldOn] = bold;
       for (double size : {0.0, 0.4, 1.0, 2.5, 7.0}) {
         vortelle::text::DrawText(machine, screen, fonts, -20, 100, printable, 15, size);
       }

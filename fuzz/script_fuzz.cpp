@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <streambuf>
 #include <string>
 #include <vector>
 
 #include "hosts/headless/headless_host.hpp"
+#include "hosts/tick_events_host.hpp"
 #include "images/pcx_writer.hpp"
 #include "platform/machine.hpp"
 #include "runner/player.hpp"
@@ -82,9 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static NullBuffer null_buffer;
   static std::ostream null_stream(&null_buffer);
 
+  vortelle::hosts::TickEventsOptions events;
+  events.max_ticks = kMaxTicks;
+  vortelle::hosts::TickEventsHost host(std::move(events));
   vortelle::hosts::HeadlessOptions headless;
-  headless.max_ticks = kMaxTicks;
-  vortelle::hosts::HeadlessHost host(headless);
+  headless.schedule = &host;
+  host.Wrap(std::make_unique<vortelle::hosts::HeadlessHost>(headless));
   vortelle::platform::MachineOptions machine_options;
   machine_options.directory = dir;
   machine_options.out = &null_stream;

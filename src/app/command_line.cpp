@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/dos.hpp"
+#include "runner/exit_codes.hpp"
 
 #ifndef VORTELLE_VERSION
 #define VORTELLE_VERSION "unknown"
@@ -160,7 +161,7 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
     return 0;
   } catch (const CLI::ParseError& error) {
     ReportUsageError(err, error.what());
-    return kExitUsage;
+    return runner::kExitUsage;
   }
 
   if (*record_option) {
@@ -168,14 +169,14 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
     std::optional<std::string> why = RecordTarget(record, format, &options);
     if (why) {
       ReportUsageError(err, *why);
-      return kExitUsage;
+      return runner::kExitUsage;
     }
   }
   if (!options.headless) {
     for (CLI::Option* option : {keys_option, pause_ticks_option}) {
       if (*option) {
         ReportUsageError(err, option->get_name() + " requires --headless or --record");
-        return kExitUsage;
+        return runner::kExitUsage;
       }
     }
   }
@@ -186,7 +187,7 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
     auto parsed = hosts::ParseScriptedInput(list, &error);
     if (!parsed) {
       ReportUsageError(err, error);
-      return kExitUsage;
+      return runner::kExitUsage;
     }
     options.keys.insert(options.keys.end(), parsed->begin(), parsed->end());
   }
@@ -194,7 +195,7 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
     auto parsed = hosts::ParseTimedScreenshot(item, &error);
     if (!parsed) {
       ReportUsageError(err, error);
-      return kExitUsage;
+      return runner::kExitUsage;
     }
     options.screenshots_at.push_back(std::move(*parsed));
   }

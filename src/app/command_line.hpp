@@ -10,6 +10,7 @@
 
 #include "hosts/headless/scripted_input.hpp"
 #include "hosts/recorder/record_format.hpp"
+#include "hosts/tick_events_host.hpp"
 #include "platform/dos.hpp"
 #include "platform/speed.hpp"
 #include "platform/video_bios.hpp"
@@ -17,7 +18,6 @@
 namespace vortelle::app {
 
 // Exit code of a wrong option or value.
-inline constexpr int kExitUsage = 2;
 
 // Everything the command line can say.
 struct AppOptions {

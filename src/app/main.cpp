@@ -7,6 +7,7 @@
 #include "app/command_line.hpp"
 #include "app/recording.hpp"
 #include "hosts/headless/headless_host.hpp"
+#include "runner/exit_codes.hpp"
 #if VORTELLE_HAVE_WINDOW
 #include "hosts/window/window_host.hpp"
 #endif
@@ -14,25 +15,22 @@
 #include "hosts/tick_events_host.hpp"
 #include "platform/machine.hpp"
 #include "runner/player.hpp"
-#include "runner/show_errors.hpp"
 #include "runner/show_log.hpp"
 
 namespace vortelle::app {
 namespace {
 
-hosts::HeadlessOptions HeadlessOptionsFrom(const AppOptions& options) {
-  hosts::HeadlessOptions headless;
-  headless.input = options.keys;
-  headless.pause_ticks = options.pause_ticks;
-  headless.max_ticks = options.max_ticks;
-  headless.screenshots = options.screenshots_at;
-  return headless;
-}
-
 // The host the show runs on: the one place that knows which hosts this build has. Nothing, after
-// a message, when the asked-for host is missing.
-std::unique_ptr<platform::Host> MakeHost(const AppOptions& options) {
-  if (options.headless) return std::make_unique<hosts::HeadlessHost>(HeadlessOptionsFrom(options));
+// a message, when the asked-for host is missing. `schedule` holds the timed events around it.
+std::unique_ptr<platform::Host> MakeHost(const AppOptions& options,
+                                         const hosts::TickSchedule& schedule) {
+  if (options.headless) {
+    hosts::HeadlessOptions headless;
+    headless.input = options.keys;
+    headless.pause_ticks = options.pause_ticks;
+    headless.schedule = &schedule;
+    return std::make_unique<hosts::HeadlessHost>(std::move(headless));
+  }
 #if VORTELLE_HAVE_WINDOW
   hosts::WindowOptions window;
   window.aspect = options.square_pixels ? hosts::Aspect::Square : hosts::Aspect::Monitor4x3;
@@ -55,7 +53,7 @@ int Run(const AppOptions& options) {
     log_file.open(*options.log, std::ios::binary | std::ios::trunc);
     if (!log_file) {
       ReportUsageError(std::cerr, "--log: cannot write " + options.log->string());
-      return kExitUsage;
+      return runner::kExitUsage;
     }
     log = std::make_unique<runner::ShowLog>(log_file);
   }
@@ -67,16 +65,14 @@ int Run(const AppOptions& options) {
     if (!recording) return exit_code;
   }
 
-  std::unique_ptr<platform::Host> host = MakeHost(options);
-  if (!host) return runner::kExitShowFailure;
-  platform::Host* tick_events = host.get();
-  // The headless host keeps its own tick events; the window gets them from a wrapper.
-  if (!options.headless && (options.max_ticks || !options.screenshots_at.empty())) {
-    host = std::make_unique<hosts::TickEventsHost>(std::move(host), options.screenshots_at,
-                                                   options.max_ticks);
-    tick_events = host.get();
-  }
-  if (recording) host = recording->Wrap(std::move(host));
+  hosts::TickEventsOptions events_options;
+  events_options.screenshots = options.screenshots_at;
+  events_options.max_ticks = options.max_ticks;
+  hosts::TickEventsHost host(std::move(events_options));
+  std::unique_ptr<platform::Host> inner = MakeHost(options, host);
+  if (!inner) return runner::kExitShowFailure;
+  host.Wrap(std::move(inner));
+  if (recording) host.AddWatcher(&recording->watcher());
 
   platform::MachineOptions machine_options;
   machine_options.adapter = options.adapter;
@@ -88,7 +84,7 @@ int Run(const AppOptions& options) {
     machine_options.out = &recording->ShowOut();
     machine_options.err = &recording->ShowErr();
   }
-  platform::Machine machine(*host, machine_options);
+  platform::Machine machine(host, machine_options);
 
   runner::PlayerOptions player_options;
   player_options.command_tail = options.script;
@@ -108,15 +104,8 @@ int Run(const AppOptions& options) {
       output_failed = true;
     }
   }
-  std::vector<hosts::TimedScreenshot> unreached;
-  if (auto* headless = dynamic_cast<hosts::HeadlessHost*>(tick_events)) {
-    unreached = headless->UnreachedScreenshots();
-    output_failed = output_failed || headless->OutputFailed();
-  } else if (auto* events = dynamic_cast<hosts::TickEventsHost*>(tick_events)) {
-    unreached = events->UnreachedScreenshots();
-    output_failed = output_failed || events->OutputFailed();
-  }
-  for (const hosts::TimedScreenshot& shot : unreached) {
+  output_failed = output_failed || host.OutputFailed();
+  for (const hosts::TimedScreenshot& shot : host.UnreachedScreenshots()) {
     std::cerr << "vortelle: the show ended before tick " << shot.tick << "; " << shot.file.string()
               << " was not written\n";
   }

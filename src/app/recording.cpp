@@ -14,9 +14,10 @@
 #include "hosts/recorder/gif_sink.hpp"
 #include "hosts/recorder/output_file.hpp"
 #include "hosts/recorder/png_frames_sink.hpp"
-#include "hosts/recorder/recording_host.hpp"
 #include "hosts/recorder/video_picture.hpp"
 #include "hosts/recorder/y4m_sink.hpp"
+#include "hosts/tick_events_host.hpp"
+#include "runner/exit_codes.hpp"
 #include "runner/show.hpp"
 
 namespace vortelle::app {
@@ -57,14 +58,17 @@ class PassWatcher : public runner::ShowObserver {
 // options (screenshots taken but not written, nothing said), it ends at the same emulated time.
 // Only the emulation costs time: no frame is made.
 ShowLength DryRun(const AppOptions& options) {
+  hosts::TickEventsOptions events;
+  events.screenshots = options.screenshots_at;
+  events.max_ticks = options.max_ticks;
+  events.write_page = [](const platform::VideoAdapter&, const std::filesystem::path&,
+                         std::string*) { return true; };
+  hosts::TickEventsHost host(std::move(events));
   hosts::HeadlessOptions headless;
   headless.input = options.keys;
   headless.pause_ticks = options.pause_ticks;
-  headless.max_ticks = options.max_ticks;
-  headless.screenshots = options.screenshots_at;
-  headless.write_page = [](const platform::VideoAdapter&, const std::filesystem::path&,
-                           std::string*) { return true; };
-  hosts::HeadlessHost host(headless);
+  headless.schedule = &host;
+  host.Wrap(std::make_unique<hosts::HeadlessHost>(std::move(headless)));
   std::ostream silent(nullptr);
   platform::MachineOptions machine_options;
   machine_options.adapter = options.adapter;
@@ -126,7 +130,7 @@ std::unique_ptr<Recording> Recording::Start(const AppOptions& options, std::ostr
                                             int* exit_code) {
   auto usage = [&](const std::string& what) {
     ReportUsageError(err, what);
-    *exit_code = kExitUsage;
+    *exit_code = runner::kExitUsage;
     return nullptr;
   };
   const std::filesystem::path& target = *options.record;
@@ -227,10 +231,6 @@ std::unique_ptr<Recording> Recording::Start(const AppOptions& options, std::ostr
 
 Recording::~Recording() {
   if (sink_) sink_->Abandon();
-}
-
-std::unique_ptr<platform::Host> Recording::Wrap(std::unique_ptr<platform::Host> host) {
-  return std::make_unique<hosts::RecordingHost>(std::move(host), *recorder_);
 }
 
 std::ostream& Recording::ShowOut() { return *out_; }

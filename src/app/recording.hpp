@@ -7,14 +7,13 @@
 #include "hosts/recorder/frame_sink.hpp"
 #include "hosts/recorder/progress_line.hpp"
 #include "hosts/recorder/recorder.hpp"
-#include "platform/host.hpp"
 #include "platform/machine.hpp"
 #include "runner/player.hpp"
 
 namespace vortelle::app {
 
 // A show played into a file (--record): the output and its sink, the frame clock, and the
-// progress line. The show runs on the headless host, which the recording wraps.
+// progress line. The show runs on the headless host; the recorder watches its clock.
 class Recording {
  public:
   // Checks the output, makes its sink (and starts the encoder). Nothing when that cannot be done:
@@ -24,7 +23,8 @@ class Recording {
                                           int* exit_code);
   ~Recording();
 
-  std::unique_ptr<platform::Host> Wrap(std::unique_ptr<platform::Host> host);
+  // To be told of every move of the clock by the tick-events host the show runs on.
+  hosts::ClockWatcher& watcher() { return *recorder_; }
 
   // Where the show's own messages go: standard error when the recording takes standard output,
   // and always past the progress line.

@@ -1,8 +1,8 @@
 #include "draw/kaleidoscope.hpp"
 
-#include "images/primitives.hpp"
-#include "runner/number_reader.hpp"
-#include "runner/random.hpp"
+#include "gfx/primitives.hpp"
+#include "platform/random.hpp"
+#include "show/rounding.hpp"
 
 namespace vortelle::draw {
 
@@ -17,26 +17,24 @@ constexpr int kAspectNumerator = 64;
 constexpr double kAspectDenominator = 35.0;
 
 int Random(platform::Machine& machine, double scale, double offset) {
-  return runner::RoundToInt16(runner::NextRandom(machine) * scale + offset);
+  return show::RoundToInt16(machine.random().NextRandom() * scale + offset);
 }
 
-int Stretch(int value) {
-  return runner::RoundToInt16(kAspectNumerator * value / kAspectDenominator);
-}
+int Stretch(int value) { return show::RoundToInt16(kAspectNumerator * value / kAspectDenominator); }
 
 }  // namespace
 
-void DrawKaleidoscope(platform::Machine& machine, runner::ShowSettings& settings, int16_t n) {
+void DrawKaleidoscope(platform::Machine& machine, show::ShowSettings& settings, int16_t n) {
   platform::VideoAdapter& video = machine.video();
   DrawKaleidoscope(machine, settings, n,
                    [&video](int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour) {
-                     images::PlotLine(video, x1, y1, x2, y2, colour);
+                     gfx::PlotLine(video, x1, y1, x2, y2, colour);
                    });
 }
 
-void DrawKaleidoscope(platform::Machine& machine, runner::ShowSettings& settings, int16_t n,
+void DrawKaleidoscope(platform::Machine& machine, show::ShowSettings& settings, int16_t n,
                       const KaleidoscopeLine& plot) {
-  runner::SeedRandom(machine, n);
+  machine.random().SeedRandom(n);
 
   int a1 = Random(machine, kRange, 1);
   int b1 = Random(machine, a1, 0);
@@ -74,8 +72,8 @@ void DrawKaleidoscope(platform::Machine& machine, runner::ShowSettings& settings
       b1 = (b1 + db1) % kRange;
       a2 = (a2 + da2) % kRange;
       b2 = (b2 + db2) % kRange;
-    } while (runner::NextRandom(machine) * 30 > 1);
-  } while (runner::NextRandom(machine) * 100 > 10);
+    } while (machine.random().NextRandom() * 30 > 1);
+  } while (machine.random().NextRandom() * 100 > 10);
 
   settings.TextX = static_cast<int16_t>(a1);
   settings.TextY = static_cast<int16_t>(b1);

@@ -1,37 +1,83 @@
 #include "hosts/tick_events_host.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 
 #include "hosts/screenshot.hpp"
 #include "platform/machine.hpp"
-#include "runner/show_errors.hpp"
 
 namespace vortelle::hosts {
 
-TickEventsHost::TickEventsHost(std::unique_ptr<platform::Host> inner,
-                               std::vector<TimedScreenshot> screenshots,
-                               std::optional<uint32_t> max_ticks)
-    : inner_(std::move(inner)), screenshots_(std::move(screenshots)), max_ticks_(max_ticks) {
+std::optional<uint32_t> ParseTick(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  uint32_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<TimedScreenshot> ParseTimedScreenshot(std::string_view text, std::string* error) {
+  size_t equals = text.find('=');
+  std::optional<uint32_t> tick;
+  if (equals != std::string_view::npos) tick = ParseTick(text.substr(0, equals));
+  if (!tick || equals + 1 == text.size()) {
+    if (error) *error = "--screenshot-at '" + std::string(text) + "': expected TICK=FILE";
+    return std::nullopt;
+  }
+  return TimedScreenshot{*tick, std::filesystem::path(std::string(text.substr(equals + 1)))};
+}
+
+TickEventsHost::TickEventsHost(TickEventsOptions options) : options_(std::move(options)) {
   std::stable_sort(
-      screenshots_.begin(), screenshots_.end(),
+      options_.screenshots.begin(), options_.screenshots.end(),
       [](const TimedScreenshot& a, const TimedScreenshot& b) { return a.tick < b.tick; });
+  if (!options_.write_page) {
+    options_.write_page = [](const platform::VideoAdapter& video, const std::filesystem::path& file,
+                             std::string* error) {
+      return WritePagePng(video, platform::kFrontPage, file, error);
+    };
+  }
+}
+
+TickEventsHost::TickEventsHost(std::unique_ptr<platform::Host> inner, TickEventsOptions options)
+    : TickEventsHost(std::move(options)) {
+  Wrap(std::move(inner));
 }
 
 void TickEventsHost::CatchUp(platform::Machine& machine) {
   uint32_t now = machine.clock().Ticks();
-  while (next_screenshot_ < screenshots_.size() && screenshots_[next_screenshot_].tick <= now) {
-    const TimedScreenshot& shot = screenshots_[next_screenshot_++];
+  for (ClockWatcher* watcher : watchers_) watcher->ClockAdvanced(machine);
+
+  // The screen as it stands when the tick is first reached, before the show draws at it.
+  while (next_screenshot_ < options_.screenshots.size() &&
+         options_.screenshots[next_screenshot_].tick <= now) {
+    const TimedScreenshot& shot = options_.screenshots[next_screenshot_++];
     std::string error;
-    if (!WritePagePng(machine.video(), platform::kFrontPage, shot.file, &error)) {
+    if (!options_.write_page(machine.video(), shot.file, &error)) {
       machine.err() << "vortelle: cannot write screenshot " << shot.file.string() << ": " << error
                     << '\n';
       output_failed_ = true;
     }
   }
-  if (max_ticks_ && now >= *max_ticks_) {
-    throw platform::StopRequested{runner::kExitOk, {}, "tick limit " + std::to_string(*max_ticks_)};
+  if (options_.max_ticks && now >= *options_.max_ticks) {
+    throw platform::StopRequested{platform::StopRequested::Kind::Quit,
+                                  {},
+                                  "tick limit " + std::to_string(*options_.max_ticks)};
   }
+}
+
+std::optional<uint32_t> TickEventsHost::NextEventTick(uint32_t now) const {
+  std::optional<uint32_t> next;
+  auto consider = [&next, now](std::optional<uint32_t> tick) {
+    if (tick && *tick > now && (!next || *tick < *next)) next = tick;
+  };
+  if (next_screenshot_ < options_.screenshots.size()) {
+    consider(options_.screenshots[next_screenshot_].tick);
+  }
+  consider(options_.max_ticks);
+  for (const ClockWatcher* watcher : watchers_) consider(watcher->NextEventTick(now));
+  return next;
 }
 
 void TickEventsHost::Idle(platform::Machine& machine, platform::WaitKind kind) {
@@ -48,7 +94,8 @@ void TickEventsHost::DrawingProgress(platform::Machine& machine) {
 void TickEventsHost::ModeChanged(platform::Machine& machine) { inner_->ModeChanged(machine); }
 
 std::vector<TimedScreenshot> TickEventsHost::UnreachedScreenshots() const {
-  return {screenshots_.begin() + static_cast<std::ptrdiff_t>(next_screenshot_), screenshots_.end()};
+  return {options_.screenshots.begin() + static_cast<std::ptrdiff_t>(next_screenshot_),
+          options_.screenshots.end()};
 }
 
 }  // namespace vortelle::hosts

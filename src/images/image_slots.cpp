@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "runner/show_errors.hpp"
+#include "show/show_errors.hpp"
 
 namespace vortelle::images {
 
@@ -19,10 +19,10 @@ constexpr size_t kReadBlocks = 4;
 bool IsSlotNumber(int16_t slot) { return slot >= 1 && slot <= SlotTable::kSlots; }
 
 [[noreturn]] void FailLoading(std::string_view file_name) {
-  throw runner::LoadFailure{std::string(kLoadErrorPrefix) + std::string(file_name)};
+  throw show::LoadFailure{std::string(kLoadErrorPrefix) + std::string(file_name)};
 }
 
-[[noreturn]] void FailOutOfMemory() { throw runner::LoadFailure{kOutOfSlotMemory}; }
+[[noreturn]] void FailOutOfMemory() { throw show::LoadFailure{kOutOfSlotMemory}; }
 
 // Opens the file and reads it into the block: 0, or -1 when the name is empty or the file cannot
 // be opened. A file that is shorter than the block just ends the reading; one that grew since
@@ -47,7 +47,7 @@ std::span<const uint8_t> ImageSlot::bytes() const {
 SlotTable::SlotTable(platform::Machine& machine) {
   for (int number = 1; number <= 5; ++number) {
     std::optional<platform::DosBlock> block = machine.dos().Allocate(kCreatedSlotBytes);
-    if (!block) throw runner::FatalError(runner::kOutOfMemory);
+    if (!block) throw show::FatalError(show::kOutOfMemory);
     slot(number).storage = std::move(block);
   }
 }

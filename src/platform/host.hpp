@@ -13,7 +13,11 @@ enum class WaitKind { Time, Input };
 // Thrown by a host to end the show from outside: the window was closed, Ctrl+C, a tick limit,
 // or a headless run waiting for input that can never come.
 struct StopRequested {
-  int exit_code = 0;
+  enum class Kind {
+    Quit,     // as Esc: the window closed, Ctrl+C, a tick limit
+    Starved,  // a headless show waits for input that can never come
+  };
+  Kind kind = Kind::Quit;
   std::string message;  // empty for a quiet stop
   std::string reason;   // for the run log when the message is empty ("tick limit reached")
 };

@@ -10,6 +10,7 @@
 #include "platform/host.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/mouse.hpp"
+#include "platform/random.hpp"
 #include "platform/speed.hpp"
 #include "platform/video_adapter.hpp"
 #include "platform/video_bios.hpp"
@@ -76,8 +77,8 @@ class Machine {
   const SpeedProfile& speed() const { return profile_; }
   void SetSpeed(Speed speed);
 
-  // State of the one pseudo-random generator (24 bits). It lives for the whole process.
-  uint32_t random_state = 0x050000;
+  // The one pseudo-random generator. It lives for the whole process.
+  Random& random() { return random_; }
 
  private:
   static void OnSync(void* self) { static_cast<Machine*>(self)->ChargeDrawing(); }
@@ -91,6 +92,7 @@ class Machine {
   Dos dos_;
   Console console_;
   VideoBios bios_;
+  Random random_;
   std::ostream* out_;
   std::ostream* err_;
   DisplayMode mode_ = DisplayMode::Text80x25;

@@ -5,14 +5,14 @@
 #include <cmath>
 #include <new>
 
+#include "draw/border.hpp"
 #include "draw/kaleidoscope.hpp"
-#include "draw/line.hpp"
 #include "images/image_slots.hpp"
 #include "images/pcx_decoder.hpp"
 #include "runner/number_reader.hpp"
-#include "runner/show_errors.hpp"
 #include "runner/start_up.hpp"
 #include "runner/waits.hpp"
+#include "show/show_errors.hpp"
 #include "text/proportional_text.hpp"
 #include "text/rom_text.hpp"
 #include "transitions/catalogue.hpp"
@@ -40,7 +40,7 @@ int CommaPosition(std::string_view line) {
 }
 int Length(std::string_view line) { return static_cast<int>(line.size()); }
 
-[[noreturn]] void IllegalFunctionCall() { throw FatalError(kIllegalFunctionCall); }
+[[noreturn]] void IllegalFunctionCall() { throw show::FatalError(show::kIllegalFunctionCall); }
 
 // The text of PRINT and FPRNT: characters 8 to L - 1. Shorter than 8 characters, the line cannot
 // supply them.
@@ -70,19 +70,37 @@ void Load(Show& show) {
   images::LoadSlot(show.machine, *show.slots, file_name, slot);
 }
 
-void Fade(Show& show) { transitions::RunFade(show.machine, show.transitions, show.line); }
+}  // namespace
+
+int16_t FadeEffect(std::string_view line) { return ReadRounded(Piece(line, 7, 8)); }
+
+ClrArguments ReadClrArguments(std::string_view line) {
+  ClrArguments clr;
+  clr.effect = ReadRounded(Piece(line, 4, 5));
+  const size_t comma = line.size() > 3 ? line.find(',', 3) : std::string_view::npos;
+  const int after = comma == std::string_view::npos ? 0 : static_cast<int>(comma) + 1;
+  clr.colour = ReadRounded(Piece(line, after + 1, after + 2));
+  return clr;
+}
+
+namespace {
+
+void Fade(Show& show) {
+  transitions::RunFade(show.machine, show.transitions, FadeEffect(show.line));
+}
 
 void Clr(Show& show) {
-  transitions::RunClr(show.machine, show.transitions, show.screen, show.line);
+  const ClrArguments clr = ReadClrArguments(show.line);
+  transitions::RunClr(show.machine, show.transitions, show.screen, clr.effect, clr.colour);
 }
 
 void MouseOn(Show& show) { show.settings.MouseOn = kTrue; }
 void MouseOff(Show& show) { show.settings.MouseOn = kFalse; }
 void Loop(Show&) { RestartShow(); }
-void ItalicsOn(Show& show) { show.screen[ScreenWord::SlantAngle] = kItalic; }
-void ItalicsOff(Show& show) { show.screen[ScreenWord::SlantAngle] = kUpright; }
-void BoldOn(Show& show) { show.screen[ScreenWord::BoldOn] = kTrue; }
-void BoldOff(Show& show) { show.screen[ScreenWord::BoldOn] = kFalse; }
+void ItalicsOn(Show& show) { show.screen[show::ScreenWord::SlantAngle] = kItalic; }
+void ItalicsOff(Show& show) { show.screen[show::ScreenWord::SlantAngle] = kUpright; }
+void BoldOn(Show& show) { show.screen[show::ScreenWord::BoldOn] = kTrue; }
+void BoldOff(Show& show) { show.screen[show::ScreenWord::BoldOn] = kFalse; }
 
 void Size(Show& show) {
   if (show.line.size() == 4) IllegalFunctionCall();
@@ -119,7 +137,7 @@ void Locate(Show& show) {
 
 void Print(Show& show) {
   std::string_view text = TextField(show.line);
-  const ShowSettings& s = show.settings;
+  const show::ShowSettings& s = show.settings;
   // The colour word is worked out in 16 bits: background in the high byte.
   auto colours = static_cast<uint16_t>((static_cast<uint16_t>(s.BackColour) << 8) +
                                        static_cast<uint16_t>(s.TextColour));
@@ -128,10 +146,10 @@ void Print(Show& show) {
 
 void Fprnt(Show& show) {
   std::string_view text = TextField(show.line);
-  ShowSettings& s = show.settings;
-  const ScreenState& screen = show.screen;
-  int width = screen[ScreenWord::ScreenWidth];
-  int height = screen[ScreenWord::ScreenHeight];
+  show::ShowSettings& s = show.settings;
+  const show::ScreenState& screen = show.screen;
+  int width = screen[show::ScreenWord::ScreenWidth];
+  int height = screen[show::ScreenWord::ScreenHeight];
   // Positions are 16-bit words; a width beyond them wraps as it would in 16 bits.
   if (s.AlignWordH == "LEFT") {
     s.TextX = kMarginX;
@@ -235,9 +253,9 @@ bool ExecuteLine(Show& show) {
   return true;
 }
 
-void ReportError() { throw ScriptErrorReport{}; }
+void ReportError() { throw show::ScriptErrorReport{}; }
 
-void RestartShow() { throw ShowRestart{}; }
+void RestartShow() { throw show::ShowRestart{}; }
 
 std::string DescribeLine(std::string_view script_name, int64_t line_number, std::string_view line) {
   std::string text(script_name);
@@ -264,7 +282,7 @@ void RunScript(Show& show) {
     ++show.line_number;
     try {
       show.raw_line = show.script->ReadLine();
-    } catch (FatalError& error) {
+    } catch (show::FatalError& error) {
       error.set_detail(show.script_name + ", line " + std::to_string(show.line_number) + ": " +
                        error.detail());
       throw;
@@ -274,14 +292,14 @@ void RunScript(Show& show) {
       if (!Match(show.line)) continue;
       if (show.observer) show.observer->LineStarted(show);
       ExecuteLine(show);
-    } catch (FatalError& error) {
+    } catch (show::FatalError& error) {
       if (error.detail().empty()) {
         error.set_detail(DescribeLine(show.script_name, show.line_number, show.raw_line));
       }
       throw;
     } catch (const std::bad_alloc&) {
-      throw FatalError(kOutOfMemory,
-                       DescribeLine(show.script_name, show.line_number, show.raw_line));
+      throw show::FatalError(show::kOutOfMemory,
+                             DescribeLine(show.script_name, show.line_number, show.raw_line));
     }
     if (show.observer) show.observer->LineFinished(show);
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,17 @@ std::string FoldLine(std::string_view line);
 
 // Runs the command that show.line (already folded) begins with; false when it matches none.
 bool ExecuteLine(Show& show);
+
+// FADE's effect number, read from characters 7 and 8 of the folded line.
+int16_t FadeEffect(std::string_view line);
+
+// CLR's effect, from characters 4 and 5, and its colour: the two characters after the first
+// comma from character 4 on (without a comma, characters 1 and 2, which read as 0).
+struct ClrArguments {
+  int16_t effect = 0;
+  int16_t colour = 0;
+};
+ClrArguments ReadClrArguments(std::string_view line);
 
 // "ERROR": ends the show at once, without EndShow.
 [[noreturn]] void ReportError();

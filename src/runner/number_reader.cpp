@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "runner/show_errors.hpp"
+#include "show/show_errors.hpp"
 
 namespace vortelle::runner {
 
@@ -27,7 +27,7 @@ namespace {
 bool IsSkipped(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-[[noreturn]] void Overflow() { throw FatalError(kOverflow); }
+[[noreturn]] void Overflow() { throw show::FatalError(show::kOverflow); }
 
 // "&H" and "&O" integers, as BASIC reads them: a value that fits 16 bits is a 16-bit integer
 // (&HFFFF is -1), a larger one a 32-bit integer (&H10000 is 65536); beyond 32 bits it overflows.
@@ -112,13 +112,6 @@ double ReadNumber(std::string_view piece) {
   // Too small a number reads as 0 (strtod gives 0 or a denormal); too large a one overflows.
   if (std::isinf(value)) Overflow();
   return value;
-}
-
-int16_t RoundToInt16(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 32767.0) return 32767;
-  if (value <= -32768.0) return -32768;
-  return static_cast<int16_t>(std::nearbyint(value));
 }
 
 int16_t ReadRounded(std::string_view piece) {

@@ -17,9 +17,6 @@ std::string_view PieceFrom(std::string_view line, int first);
 // (or a hexadecimal or octal one beyond 32 bits) ends the show with the fatal error "Overflow".
 double ReadNumber(std::string_view piece);
 
-// Nearest integer, halves to the even neighbour. Values outside the 16-bit range saturate.
-int16_t RoundToInt16(double value);
-
 // ReadNumber, then the nearest integer with halves to even. A result outside -32768..32767 ends
 // the show with the fatal error "Overflow", as assigning it to a 16-bit integer would.
 int16_t ReadRounded(std::string_view piece);

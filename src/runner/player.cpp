@@ -2,10 +2,11 @@
 
 #include <new>
 
+#include "runner/exit_codes.hpp"
 #include "runner/interpreter.hpp"
-#include "runner/show_errors.hpp"
 #include "runner/start_up.hpp"
 #include "runner/waits.hpp"
+#include "show/show_errors.hpp"
 #include "text/rom_text.hpp"
 
 namespace vortelle::runner {
@@ -41,20 +42,20 @@ std::optional<Player::Ending> Player::RunPass(int pass) {
   Show show(machine_, options_.command_tail, pass, options_.observer);
   try {
     StartUp(show);
-  } catch (const ShowRestart&) {
+  } catch (const show::ShowRestart&) {
     return std::nullopt;
-  } catch (const ShowEnded& ended) {
+  } catch (const show::ShowEnded& ended) {
     return Ending{kExitOk, ended.reason.empty() ? "end of script" : ended.reason};
-  } catch (const ScriptErrorReport&) {
+  } catch (const show::ScriptErrorReport&) {
     return ReportErrorExit(show);
-  } catch (const HerculesDriverMissing&) {
+  } catch (const show::HerculesDriverMissing&) {
     return HerculesExit();
-  } catch (const LoadFailure& failure) {
+  } catch (const show::LoadFailure& failure) {
     return LoadFailureExit(failure.message);
-  } catch (const FatalError& error) {
+  } catch (const show::FatalError& error) {
     return FatalExit(error.message(), error.detail());
   } catch (const std::bad_alloc&) {
-    return FatalExit(kOutOfMemory, {});
+    return FatalExit(show::kOutOfMemory, {});
   } catch (const platform::StopRequested& stop) {
     return StopExit(stop);
   }
@@ -107,14 +108,14 @@ Player::Ending Player::StopExit(const platform::StopRequested& stop) {
   std::string how = !stop.reason.empty()    ? stop.reason
                     : !stop.message.empty() ? stop.message
                                             : "stopped by the host";
-  if (stop.exit_code == kExitOk) {
+  if (stop.kind == platform::StopRequested::Kind::Quit) {
     // A stop from outside (window closed, tick limit) leaves the way Esc does.
     EndShowScreen(machine_);
     if (!stop.message.empty()) machine_.out() << stop.message << '\n';
   } else {
     machine_.err() << (stop.message.empty() ? how : stop.message) << '\n';
   }
-  return {stop.exit_code, how};
+  return {stop.kind == platform::StopRequested::Kind::Starved ? kExitStarved : kExitOk, how};
 }
 
 void Player::WaitForKeyOnExit() {

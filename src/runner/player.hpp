@@ -4,8 +4,9 @@
 #include <string>
 
 #include "platform/machine.hpp"
+#include "runner/exit_codes.hpp"
 #include "runner/show.hpp"
-#include "runner/show_errors.hpp"
+#include "show/show_errors.hpp"
 
 namespace vortelle::runner {
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "runner/show_errors.hpp"
+#include "show/show_errors.hpp"
 
 namespace vortelle::runner {
 
@@ -17,7 +17,7 @@ ScriptFile::ScriptFile(std::unique_ptr<std::istream> in) : in_(std::move(in)) {}
 
 ScriptFile ScriptFile::Open(const platform::Dos& dos, std::string_view name) {
   auto fail = [name](platform::DosError error) {
-    return FatalError(platform::DosErrorMessage(error), std::string(name));
+    return show::FatalError(platform::DosErrorMessage(error), std::string(name));
   };
   platform::Dos::Resolved resolved = dos.Resolve(name);
   if (resolved.error != platform::DosError::None) throw fail(resolved.error);
@@ -50,7 +50,8 @@ std::string ScriptFile::ReadLine() {
     }
     if (c == kLineFeed) break;
     if (line.size() >= kMaxLineBytes) {
-      throw FatalError(kOutOfMemory, "longer than " + std::to_string(kMaxLineBytes >> 20) + " MiB");
+      throw show::FatalError(show::kOutOfMemory,
+                             "longer than " + std::to_string(kMaxLineBytes >> 20) + " MiB");
     }
     line.push_back(static_cast<char>(c));
   }

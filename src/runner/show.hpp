@@ -7,10 +7,10 @@
 
 #include "images/image_slots.hpp"
 #include "platform/machine.hpp"
-#include "runner/screen_state.hpp"
 #include "runner/script_file.hpp"
-#include "runner/show_settings.hpp"
 #include "runner/waits.hpp"
+#include "show/screen_state.hpp"
+#include "show/show_settings.hpp"
 #include "text/gfn_font.hpp"
 #include "transitions/catalogue.hpp"
 
@@ -44,8 +44,8 @@ struct Show {
   Show& operator=(const Show&) = delete;
 
   platform::Machine& machine;
-  ScreenState screen;
-  ShowSettings settings;
+  show::ScreenState screen;
+  show::ShowSettings settings;
   std::optional<images::SlotTable> slots;  // created by start-up once the splash screen is done
   text::FontTable fonts;
   transitions::TransitionState transitions;

@@ -1,6 +1,7 @@
 #include "runner/splash.hpp"
 
-#include "draw/line.hpp"
+#include "draw/border.hpp"
+#include "gfx/line.hpp"
 #include "runner/waits.hpp"
 #include "text/proportional_text.hpp"
 #include "text/rom_text.hpp"
@@ -30,13 +31,13 @@ constexpr int16_t kWhite = 15;
 // One panel of the stack: vertical lines from left to right, so it grows across the screen.
 void DrawPanel(platform::VideoAdapter& video, int16_t left, int16_t top, int16_t colour) {
   for (int16_t x = left; x <= left + 300; ++x) {
-    draw::DrawLine(video, x, top, x, static_cast<int16_t>(top + 109), colour);
+    gfx::DrawLine(video, x, top, x, static_cast<int16_t>(top + 109), colour);
   }
 }
 
 }  // namespace
 
-void ShowSplash(platform::Machine& machine, ScreenState& screen, ShowSettings& settings,
+void ShowSplash(platform::Machine& machine, show::ScreenState& screen, show::ShowSettings& settings,
                 const text::FontTable& fonts) {
   platform::VideoAdapter& video = machine.video();
   for (int16_t row = 1; row <= 25; ++row) text::PrintRomText(machine, row, 1, kRowText, kDarkGrey);
@@ -45,7 +46,7 @@ void ShowSplash(platform::Machine& machine, ScreenState& screen, ShowSettings& s
   draw::DrawBorder(video, kRed);
 
   text::DrawText(machine, screen, fonts, 445, 180, kMakerName, kLightRed, 1.0);
-  screen[ScreenWord::BoldOn] = 0;
+  screen[show::ScreenWord::BoldOn] = 0;
   text::DrawText(machine, screen, fonts, 470, 202, kMakerWhat, kYellow, 1.0);
   text::DrawText(machine, screen, fonts, 450, 222, kMakerWhere, kYellow, 1.0);
   text::DrawText(machine, screen, fonts, 460, 245, kMakerNotice, kWhite, 1.0);
@@ -54,7 +55,7 @@ void ShowSplash(platform::Machine& machine, ScreenState& screen, ShowSettings& s
   DrawPanel(video, 100, 100, kBlue);
   DrawPanel(video, 80, 120, kRed);
 
-  screen[ScreenWord::BoldOn] = -1;
+  screen[show::ScreenWord::BoldOn] = -1;
   text::DrawText(machine, screen, fonts, 165, 170, kTitle, kWhite, 1.0);
 
   WaitTicks(machine, 90);

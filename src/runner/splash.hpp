@@ -1,14 +1,14 @@
 #pragma once
 
 #include "platform/machine.hpp"
-#include "runner/screen_state.hpp"
-#include "runner/show_settings.hpp"
+#include "show/screen_state.hpp"
+#include "show/show_settings.hpp"
 #include "text/gfn_font.hpp"
 
 namespace vortelle::runner {
 
 // The title screen that opens every pass of a show, held for 90 ticks.
-void ShowSplash(platform::Machine& machine, ScreenState& screen, ShowSettings& settings,
+void ShowSplash(platform::Machine& machine, show::ScreenState& screen, show::ShowSettings& settings,
                 const text::FontTable& fonts);
 
 }  // namespace vortelle::runner

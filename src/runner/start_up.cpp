@@ -3,8 +3,8 @@
 #include <array>
 
 #include "runner/interpreter.hpp"
-#include "runner/show_errors.hpp"
 #include "runner/splash.hpp"
+#include "show/show_errors.hpp"
 #include "text/gfn_font.hpp"
 
 namespace vortelle::runner {
@@ -98,12 +98,12 @@ bool HerculesDriverPresent(platform::Machine& machine) {
   return regs.dl != 0xFF;
 }
 
-void SetVideoMode(platform::Machine& machine, ScreenState& screen) {
+void SetVideoMode(platform::Machine& machine, show::ScreenState& screen) {
   // The show only ever asks for code 5; there is no other mode to select.
-  if (screen[ScreenWord::VideoMode] != kVideoModeCode640x350) return;
+  if (screen[show::ScreenWord::VideoMode] != kVideoModeCode640x350) return;
   machine.SetBiosVideoMode(kVideoModeGraphics);
-  screen[ScreenWord::ScreenWidth] = static_cast<int16_t>(platform::kScreenWidth);
-  screen[ScreenWord::ScreenHeight] = static_cast<int16_t>(platform::kScreenHeight);
+  screen[show::ScreenWord::ScreenWidth] = static_cast<int16_t>(platform::kScreenWidth);
+  screen[show::ScreenWord::ScreenHeight] = static_cast<int16_t>(platform::kScreenHeight);
 }
 
 void EndShowScreen(platform::Machine& machine) {
@@ -116,7 +116,7 @@ void EndShowScreen(platform::Machine& machine) {
 
 void EndShow(platform::Machine& machine, std::string reason) {
   EndShowScreen(machine);
-  throw ShowEnded{std::move(reason)};
+  throw show::ShowEnded{std::move(reason)};
 }
 
 std::string ScriptNameFromTail(std::string_view tail) {
@@ -131,23 +131,24 @@ std::string ScriptNameFromTail(std::string_view tail) {
 
 void StartUp(Show& show) {
   platform::Machine& machine = show.machine;
-  ScreenState& screen = show.screen;
-  ShowSettings& settings = show.settings;
+  show::ScreenState& screen = show.screen;
+  show::ShowSettings& settings = show.settings;
 
   // The default font is loaded and the splash screen drawn with a spacing of 3.
-  screen[ScreenWord::SlantAngle] = 90;
-  screen[ScreenWord::CharSpacing] = 3;
+  screen[show::ScreenWord::SlantAngle] = 90;
+  screen[show::ScreenWord::CharSpacing] = 3;
 
   if (FirstTestedBit(DetectAdapter(show)) == kAdapterHerculesClass &&
       !HerculesDriverPresent(machine)) {
-    throw HerculesDriverMissing{};
+    throw show::HerculesDriverMissing{};
   }
 
-  screen[ScreenWord::FontCount] = 1;
-  show.fonts.slots.assign(static_cast<size_t>(screen[ScreenWord::FontCount]), text::FontSlot{});
+  screen[show::ScreenWord::FontCount] = 1;
+  show.fonts.slots.assign(static_cast<size_t>(screen[show::ScreenWord::FontCount]),
+                          text::FontSlot{});
 
-  screen[ScreenWord::VideoMode] = kVideoModeCode640x350;
-  screen[ScreenWord::BoldOn] = -1;
+  screen[show::ScreenWord::VideoMode] = kVideoModeCode640x350;
+  screen[show::ScreenWord::BoldOn] = -1;
   settings.TextSize = 1.0;
   settings.AtRow = 2;
   settings.AtColumn = 2;

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "platform/machine.hpp"
-#include "runner/screen_state.hpp"
 #include "runner/show.hpp"
+#include "show/screen_state.hpp"
 
 namespace vortelle::runner {
 
@@ -30,7 +30,7 @@ uint16_t DetectAdapter(Show& show);
 // Asks the video BIOS whether the resident Hercules graphics driver is loaded.
 bool HerculesDriverPresent(platform::Machine& machine);
 // Selects the mode that VideoMode names (5: 640 x 350, 16 colours) and fills the geometry words.
-void SetVideoMode(platform::Machine& machine, ScreenState& screen);
+void SetVideoMode(platform::Machine& machine, show::ScreenState& screen);
 
 // The orderly way out: text mode, cleared screen, grey on black, cursor at row 10, column 1;
 // then the show ends with exit code 0. `reason` goes to the run log.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/show_errors.hpp"
+#include "show/show_errors.hpp"
 
 namespace vortelle::text {
 
@@ -53,12 +53,12 @@ Header ReadHeader(const std::vector<uint8_t>& bytes) {
 }
 
 [[noreturn]] void BadFont(const std::string& file_name, const std::string& why) {
-  throw runner::FatalError("Bad font file " + file_name + ": " + why, file_name);
+  throw show::FatalError("Bad font file " + file_name + ": " + why, file_name);
 }
 
 }  // namespace
 
-void LoadFont(platform::Machine& machine, const runner::ScreenState& screen, FontTable& fonts,
+void LoadFont(platform::Machine& machine, const show::ScreenState& screen, FontTable& fonts,
               std::string_view base_name) {
   const std::string file_name = std::string(base_name) + ".GFN";
 
@@ -66,14 +66,14 @@ void LoadFont(platform::Machine& machine, const runner::ScreenState& screen, Fon
   constexpr size_t kMaxBytes = static_cast<size_t>(kRecords) * kMaxRecordLength;
   platform::DosError error = platform::DosError::None;
   std::optional<std::vector<uint8_t>> file = machine.dos().ReadFile(file_name, kMaxBytes, &error);
-  if (!file) throw runner::FatalError(platform::DosErrorMessage(error), file_name);
+  if (!file) throw show::FatalError(platform::DosErrorMessage(error), file_name);
   const std::vector<uint8_t>& bytes = *file;
 
   const Header header = ReadHeader(bytes);
   if (!header.problem.empty()) BadFont(file_name, header.problem);
   const int length = header.record_length;
   // A record of one byte leaves no room for the width byte that every glyph reads.
-  if (length < 2) throw runner::FatalError(runner::kIllegalFunctionCall, file_name);
+  if (length < 2) throw show::FatalError(show::kIllegalFunctionCall, file_name);
   if (header.text_length > static_cast<size_t>(length)) {
     BadFont(file_name,
             "the record length " + std::to_string(length) + " is shorter than the header text");
@@ -89,7 +89,7 @@ void LoadFont(platform::Machine& machine, const runner::ScreenState& screen, Fon
   for (int c = 1; c < kRecords; ++c) {
     const uint8_t* record = bytes.data() + static_cast<size_t>(c) * record_bytes;
     const int n = record[0];
-    if (n >= length) throw runner::FatalError(runner::kIllegalFunctionCall, file_name);
+    if (n >= length) throw show::FatalError(show::kIllegalFunctionCall, file_name);
     GlyphEntry& glyph = slot.glyphs[static_cast<size_t>(c)];
     glyph.points.assign(reinterpret_cast<const char*>(record + 1), static_cast<size_t>(n));
     // A glyph without points still has a width: the byte where its first point would stand.
@@ -100,10 +100,10 @@ void LoadFont(platform::Machine& machine, const runner::ScreenState& screen, Fon
     glyph.width = static_cast<int16_t>(width);
   }
   // The space is as wide as the spacing in force when the font is loaded.
-  slot.glyphs[1].width = screen[runner::ScreenWord::CharSpacing];
+  slot.glyphs[1].width = screen[show::ScreenWord::CharSpacing];
 
-  const int current = screen[runner::ScreenWord::CurrentFont];
-  if (current < 0) throw runner::FatalError(runner::kIllegalFunctionCall, file_name);
+  const int current = screen[show::ScreenWord::CurrentFont];
+  if (current < 0) throw show::FatalError(show::kIllegalFunctionCall, file_name);
   if (fonts.slots.size() <= static_cast<size_t>(current)) {
     fonts.slots.resize(static_cast<size_t>(current) + 1);
   }
@@ -114,20 +114,19 @@ void LoadFont(platform::Machine& machine, const runner::ScreenState& screen, Fon
   }
 }
 
-void SelectFont(runner::ScreenState& screen, int16_t number) {
-  if (number >= 1 && number <= screen[runner::ScreenWord::FontCount]) {
-    screen[runner::ScreenWord::CurrentFont] = static_cast<int16_t>(number - 1);
+void SelectFont(show::ScreenState& screen, int16_t number) {
+  if (number >= 1 && number <= screen[show::ScreenWord::FontCount]) {
+    screen[show::ScreenWord::CurrentFont] = static_cast<int16_t>(number - 1);
   }
 }
 
-void SetCharSpacing(runner::ScreenState& screen, int16_t spacing) {
-  screen[runner::ScreenWord::CharSpacing] = spacing;
+void SetCharSpacing(show::ScreenState& screen, int16_t spacing) {
+  screen[show::ScreenWord::CharSpacing] = spacing;
 }
 
-const GlyphEntry* FindGlyph(const runner::ScreenState& screen, const FontTable& fonts,
-                            uint8_t code) {
+const GlyphEntry* FindGlyph(const show::ScreenState& screen, const FontTable& fonts, uint8_t code) {
   if (code < 31 || code > 126) return nullptr;
-  const int current = screen[runner::ScreenWord::CurrentFont];
+  const int current = screen[show::ScreenWord::CurrentFont];
   if (current < 0 || static_cast<size_t>(current) >= fonts.slots.size()) return nullptr;
   return &fonts.slots[static_cast<size_t>(current)].glyphs[static_cast<size_t>(code - 31)];
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/machine.hpp"
-#include "runner/screen_state.hpp"
+#include "show/screen_state.hpp"
 
 namespace vortelle::text {
 
@@ -28,14 +28,13 @@ struct FontTable {
 };
 
 // Reads base_name + ".GFN" into the current slot; fatal error on failure.
-void LoadFont(platform::Machine& machine, const runner::ScreenState& screen, FontTable& fonts,
+void LoadFont(platform::Machine& machine, const show::ScreenState& screen, FontTable& fonts,
               std::string_view base_name);
-void SelectFont(runner::ScreenState& screen, int16_t number);
-void SetCharSpacing(runner::ScreenState& screen, int16_t spacing);
+void SelectFont(show::ScreenState& screen, int16_t number);
+void SetCharSpacing(show::ScreenState& screen, int16_t spacing);
 
 // The glyph of a character code in the current slot: codes 31 to 126 have one, every other code
 // (and a current slot the table does not hold) has none.
-const GlyphEntry* FindGlyph(const runner::ScreenState& screen, const FontTable& fonts,
-                            uint8_t code);
+const GlyphEntry* FindGlyph(const show::ScreenState& screen, const FontTable& fonts, uint8_t code);
 
 }  // namespace vortelle::text

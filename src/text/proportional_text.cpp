@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "images/primitives.hpp"
-#include "runner/number_reader.hpp"
+#include "gfx/primitives.hpp"
+#include "show/rounding.hpp"
 
 namespace vortelle::text {
 
@@ -31,8 +31,8 @@ int FloorToInt16(double v) {
 }
 
 // Bold adds a third of the whole size, and one pixel, to every stroke's thickness.
-int BoldExtra(const runner::ScreenState& screen, double s) {
-  if (screen[runner::ScreenWord::BoldOn] == 0) return 0;
+int BoldExtra(const show::ScreenState& screen, double s) {
+  if (screen[show::ScreenWord::BoldOn] == 0) return 0;
   return FloorToInt16(s) / 3 + 1;
 }
 
@@ -41,13 +41,13 @@ struct ScaledPair {
 };
 
 ScaledPair ScalePair(uint8_t a, uint8_t b, double s) {
-  return {runner::RoundToInt16((a & 0x0F) * s), runner::RoundToInt16((a >> 4) * s),
-          runner::RoundToInt16((b & 0x0F) * s), runner::RoundToInt16((b >> 4) * s)};
+  return {show::RoundToInt16((a & 0x0F) * s), show::RoundToInt16((a >> 4) * s),
+          show::RoundToInt16((b & 0x0F) * s), show::RoundToInt16((b >> 4) * s)};
 }
 
 }  // namespace
 
-void DrawGlyphUpright(platform::Machine& machine, const runner::ScreenState& screen, int16_t x,
+void DrawGlyphUpright(platform::Machine& machine, const show::ScreenState& screen, int16_t x,
                       int16_t y, const GlyphEntry& glyph, int16_t colour, double size) {
   const int pen = FloorToInt16(size - kBoxThicknessOffset) + BoldExtra(screen, size);
   const std::string& points = glyph.points;
@@ -55,13 +55,13 @@ void DrawGlyphUpright(platform::Machine& machine, const runner::ScreenState& scr
     ScaledPair p =
         ScalePair(static_cast<uint8_t>(points[i]), static_cast<uint8_t>(points[i + 1]), size);
     // FillBox clips to the page, so saturating corners far off the page changes no pixel.
-    images::FillBox(machine.video(), Clamp16(int64_t{x} + p.ax), Clamp16(int64_t{y} + p.ay),
-                    Clamp16(int64_t{x} + p.bx + pen), Clamp16(int64_t{y} + p.by + pen), colour);
+    gfx::FillBox(machine.video(), Clamp16(int64_t{x} + p.ax), Clamp16(int64_t{y} + p.ay),
+                 Clamp16(int64_t{x} + p.bx + pen), Clamp16(int64_t{y} + p.by + pen), colour);
     machine.SpendSteps(1);
   }
 }
 
-void DrawGlyphSlanted(platform::Machine& machine, const runner::ScreenState& screen, int16_t x,
+void DrawGlyphSlanted(platform::Machine& machine, const show::ScreenState& screen, int16_t x,
                       int16_t y, const GlyphEntry& glyph, int16_t colour, double size,
                       double shear) {
   const int thickness = FloorToInt16(size - kLineThicknessOffset) + BoldExtra(screen, size);
@@ -70,8 +70,8 @@ void DrawGlyphSlanted(platform::Machine& machine, const runner::ScreenState& scr
     ScaledPair p =
         ScalePair(static_cast<uint8_t>(points[i]), static_cast<uint8_t>(points[i + 1]), size);
     // Each point moves left by its row times the shear, so the glyph leans to the right.
-    const int x1 = runner::RoundToInt16(x + p.ax + p.ay * shear);
-    const int x2 = runner::RoundToInt16(x + p.bx + p.by * shear);
+    const int x1 = show::RoundToInt16(x + p.ax + p.ay * shear);
+    const int x2 = show::RoundToInt16(x + p.bx + p.by * shear);
     const int y1 = Clamp16(int64_t{y} + p.ay);
     const int y2 = Clamp16(int64_t{y} + p.by);
     const bool vertical = p.ax == p.bx && p.ay != p.by;
@@ -80,26 +80,26 @@ void DrawGlyphSlanted(platform::Machine& machine, const runner::ScreenState& scr
       // beyond the right or bottom edge, so do all the thicker ones after it.
       if (vertical) {
         if (std::min(x1, x2) + k >= platform::kScreenWidth) break;
-        images::PlotLine(machine.video(), Clamp16(x1 + k), Clamp16(y1), Clamp16(x2 + k),
-                         Clamp16(y2 + thickness), colour);
+        gfx::PlotLine(machine.video(), Clamp16(x1 + k), Clamp16(y1), Clamp16(x2 + k),
+                      Clamp16(y2 + thickness), colour);
       } else {
         if (std::min(y1, y2) + k >= platform::kScreenHeight) break;
-        images::PlotLine(machine.video(), Clamp16(x1), Clamp16(y1 + k), Clamp16(x2 + thickness),
-                         Clamp16(y2 + k), colour);
+        gfx::PlotLine(machine.video(), Clamp16(x1), Clamp16(y1 + k), Clamp16(x2 + thickness),
+                      Clamp16(y2 + k), colour);
       }
     }
     machine.SpendSteps(1);
   }
 }
 
-void DrawText(platform::Machine& machine, const runner::ScreenState& screen, const FontTable& fonts,
+void DrawText(platform::Machine& machine, const show::ScreenState& screen, const FontTable& fonts,
               int16_t x, int16_t y, std::string_view text, int16_t colour, double size) {
   double s = size;
   if (!(s >= kSmallestSize)) s = 1.0;
-  const int16_t slant = screen[runner::ScreenWord::SlantAngle];
+  const int16_t slant = screen[show::ScreenWord::SlantAngle];
   const bool upright = slant == 90;
   const double shear = upright ? 0.0 : -std::cos(slant * kPi / kHalfTurnDegrees);
-  const int16_t spacing = screen[runner::ScreenWord::CharSpacing];
+  const int16_t spacing = screen[show::ScreenWord::CharSpacing];
 
   for (char ch : text) {
     const GlyphEntry* glyph = FindGlyph(screen, fonts, static_cast<uint8_t>(ch));
@@ -110,13 +110,13 @@ void DrawText(platform::Machine& machine, const runner::ScreenState& screen, con
     } else {
       DrawGlyphSlanted(machine, screen, x, y, *glyph, colour, s, shear);
     }
-    x = runner::RoundToInt16(x + (glyph->width + spacing) * s);
+    x = show::RoundToInt16(x + (glyph->width + spacing) * s);
   }
 }
 
-int16_t MeasureText(const runner::ScreenState& screen, const FontTable& fonts,
+int16_t MeasureText(const show::ScreenState& screen, const FontTable& fonts,
                     std::string_view text) {
-  const int16_t spacing = screen[runner::ScreenWord::CharSpacing];
+  const int16_t spacing = screen[show::ScreenWord::CharSpacing];
   int64_t total = 0;
   for (char ch : text) {
     const GlyphEntry* glyph = FindGlyph(screen, fonts, static_cast<uint8_t>(ch));

@@ -4,25 +4,24 @@
 #include <string_view>
 
 #include "platform/machine.hpp"
-#include "runner/screen_state.hpp"
+#include "show/screen_state.hpp"
 #include "text/gfn_font.hpp"
 
 namespace vortelle::text {
 
 // Draws text in the current stroke font on the front page; (x, y) is the top-left corner of the
 // first character cell.
-void DrawText(platform::Machine& machine, const runner::ScreenState& screen, const FontTable& fonts,
+void DrawText(platform::Machine& machine, const show::ScreenState& screen, const FontTable& fonts,
               int16_t x, int16_t y, std::string_view text, int16_t colour, double size);
 // Width at size 1: the sum of glyph width + CharSpacing.
-int16_t MeasureText(const runner::ScreenState& screen, const FontTable& fonts,
-                    std::string_view text);
+int16_t MeasureText(const show::ScreenState& screen, const FontTable& fonts, std::string_view text);
 
 // The two ways DrawText turns one glyph into pixels at (x, y): upright as filled boxes, italic as
 // bundles of lines sheared by `shear` pixels per row. `size` is already at least the smallest
 // size; BoldOn is read from the screen state.
-void DrawGlyphUpright(platform::Machine& machine, const runner::ScreenState& screen, int16_t x,
+void DrawGlyphUpright(platform::Machine& machine, const show::ScreenState& screen, int16_t x,
                       int16_t y, const GlyphEntry& glyph, int16_t colour, double size);
-void DrawGlyphSlanted(platform::Machine& machine, const runner::ScreenState& screen, int16_t x,
+void DrawGlyphSlanted(platform::Machine& machine, const show::ScreenState& screen, int16_t x,
                       int16_t y, const GlyphEntry& glyph, int16_t colour, double size,
                       double shear);
 

@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "runner/number_reader.hpp"
-#include "runner/random.hpp"
+#include "gfx/latch_copy.hpp"
+#include "platform/random.hpp"
+#include "show/rounding.hpp"
 #include "transitions/dissolve_masks.hpp"
-#include "transitions/latch_copy.hpp"
 
 namespace vortelle::transitions {
 
@@ -36,16 +36,16 @@ void RunMoves(platform::Machine& machine, const std::vector<BlockMove>& moves) {
 void MoveBlockInterleaved(VideoAdapter& video, int16_t src_column, int16_t src_row,
                           int16_t width_bytes, int16_t rows, int16_t dst_column, int16_t dst_row,
                           int16_t skip_rows) {
-  video.OutWord(kGraphicsPort, kWriteMode1);
+  video.OutWord(kGraphicsPort, gfx::kWriteMode1);
   int32_t source = int32_t{src_row} * kBytesPerRow + src_column - 1;
   int32_t destination = int32_t{dst_row} * kBytesPerRow + dst_column - 1;
   const int32_t advance = (int32_t{skip_rows} + 1) * kBytesPerRow;
   for (int r = 0; r < rows; ++r) {
-    CopyLatchedBytes(video, source, destination, width_bytes);
+    gfx::CopyLatchedBytes(video, source, destination, width_bytes);
     source += advance;
     destination += advance;
   }
-  video.OutWord(kGraphicsPort, kWriteMode0);
+  video.OutWord(kGraphicsPort, gfx::kWriteMode0);
 }
 
 void MoveBlock(VideoAdapter& video, int16_t src_column, int16_t src_row, int16_t width_bytes,
@@ -134,9 +134,9 @@ void CopyMaskedTile(platform::Machine& machine, int16_t tile_column, int16_t til
   VideoAdapter& video = machine.video();
   // Write mode 0, no rotation, replace, no set/reset: a written byte reaches the planes through
   // the bit mask, and the latches fill in the bits it leaves out.
-  video.OutWord(kGraphicsPort, kWriteMode0);
-  video.OutWord(kGraphicsPort, GraphicsWord(GraphicsRegister::DataRotate, 0x00));
-  video.OutWord(kGraphicsPort, GraphicsWord(GraphicsRegister::EnableSetReset, 0x00));
+  video.OutWord(kGraphicsPort, gfx::kWriteMode0);
+  video.OutWord(kGraphicsPort, gfx::GraphicsWord(GraphicsRegister::DataRotate, 0x00));
+  video.OutWord(kGraphicsPort, gfx::GraphicsWord(GraphicsRegister::EnableSetReset, 0x00));
 
   const uint32_t back = platform::PageOffset(platform::kBackPage);
   const int first_row = tile_row * kTileHeight;
@@ -145,14 +145,14 @@ void CopyMaskedTile(platform::Machine& machine, int16_t tile_column, int16_t til
     // The last tile row reaches two rows below the screen; those are not drawn.
     if (first_row + row >= kScreenHeight) break;
     for (int u = 0; u < kTileBytes; ++u) {
-      video.OutWord(kGraphicsPort,
-                    GraphicsWord(GraphicsRegister::BitMask, MaskByte(mask_number, row / 2, u)));
+      video.OutWord(kGraphicsPort, gfx::GraphicsWord(GraphicsRegister::BitMask,
+                                                     MaskByte(mask_number, row / 2, u)));
       // Each plane's bits come from a different byte of the back page, so the planes go one by
       // one: read the back page's byte of this plane, enable only this plane, load the latches
       // from the front page and write, so the unmasked bits keep the front page's pixels.
       for (int plane = 3; plane >= 0; --plane) {
-        video.OutWord(kGraphicsPort,
-                      GraphicsWord(GraphicsRegister::ReadMapSelect, static_cast<uint8_t>(plane)));
+        video.OutWord(kGraphicsPort, gfx::GraphicsWord(GraphicsRegister::ReadMapSelect,
+                                                       static_cast<uint8_t>(plane)));
         const uint8_t value = video.Read(back + offset + static_cast<uint32_t>(u));
         video.OutWord(kSequencerPort, MapMaskWord(static_cast<uint8_t>(1u << plane)));
         video.Read(offset + static_cast<uint32_t>(u));
@@ -160,7 +160,7 @@ void CopyMaskedTile(platform::Machine& machine, int16_t tile_column, int16_t til
       }
     }
   }
-  video.OutWord(kGraphicsPort, GraphicsWord(GraphicsRegister::EnableSetReset, 0x0F));
+  video.OutWord(kGraphicsPort, gfx::GraphicsWord(GraphicsRegister::EnableSetReset, 0x0F));
   video.OutWord(kSequencerPort, MapMaskWord(0x0F));
   machine.SpendSteps(1);
 }
@@ -172,7 +172,7 @@ std::vector<TileDraw> TileDissolveDraws(platform::Machine& machine) {
   std::array<int, kTiles> mask{};  // by tile number row x 4 + column
   for (int column = 0; column < kTileColumns; ++column) {
     for (int row = 0; row < kTileRows; ++row) {
-      const int r = runner::RoundToInt16(runner::NextRandom(machine) * 11);
+      const int r = show::RoundToInt16(machine.random().NextRandom() * 11);
       mask[static_cast<size_t>(row * kTileColumns + column)] = r % 10 + 1;
     }
   }

@@ -1,7 +1,6 @@
 #include "transitions/catalogue.hpp"
 
-#include "images/primitives.hpp"
-#include "runner/number_reader.hpp"
+#include "gfx/primitives.hpp"
 #include "transitions/band_effects.hpp"
 #include "transitions/row_wipes.hpp"
 #include "transitions/wipe_engines.hpp"
@@ -10,14 +9,6 @@ namespace vortelle::transitions {
 
 namespace {
 
-// Pacing values: 25 and 35 give one tick between batch starts, 5 none.
-constexpr int16_t kPaced = 25;
-constexpr int16_t kPacedSlower = 35;
-constexpr int16_t kUnpaced = 5;
-
-// Reveals ignore the colour argument.
-constexpr int16_t kNoColour = 0;
-
 // Every slide moves the whole screen: byte columns 1 to 80, rows 0 to 349, to the same place.
 void RunSlide(platform::Machine& machine, Slide slide) {
   for (const BlockMove& move : SlideMoves(slide, 1, 0, 80, 349, 1, 0)) {
@@ -25,104 +16,72 @@ void RunSlide(platform::Machine& machine, Slide slide) {
   }
 }
 
+template <size_t N>
+const Effect* Find(const std::array<Effect, N>& table, int16_t number) {
+  if (number < 1 || static_cast<size_t>(number) > N) return nullptr;
+  return &table[static_cast<size_t>(number - 1)];
+}
+
 }  // namespace
 
-void RunFade(platform::Machine& machine, TransitionState& state, std::string_view line) {
-  const int16_t effect = runner::ReadRounded(runner::Piece(line, 7, 8));
-  switch (effect) {
-    case 1:
-      images::CopyWholePage(machine.video());
+const Effect* FindFadeEffect(int16_t number) { return Find(kFadeEffects, number); }
+const Effect* FindClrEffect(int16_t number) { return Find(kClrEffects, number); }
+
+void RunEffect(platform::Machine& machine, TransitionState& state, const show::ScreenState& screen,
+               const Effect& effect, int16_t colour) {
+  const int16_t mode = effect.mode;
+  const int16_t pacing = effect.pacing;
+  switch (effect.engine) {
+    case Engine::CopyWholePage:
+      gfx::CopyWholePage(machine.video());
       break;
-    case 2:
-      WipeBoxIn(machine, state, 2, kNoColour, kPaced);
+    case Engine::FillBox:
+      // The box reaches one pixel past the last column and row; clipping keeps it on the screen.
+      gfx::FillBox(machine.video(), 0, 0, screen[show::ScreenWord::ScreenWidth],
+                   screen[show::ScreenWord::ScreenHeight], colour);
       break;
-    case 3:
-      WipeBlocks(machine, state, 0, kNoColour, kPaced);
+    case Engine::WipeBoxIn:
+      WipeBoxIn(machine, state, mode, colour, pacing);
       break;
-    case 4:
-      WipeDiagonal(machine, state, 2, kNoColour, kPacedSlower);
+    case Engine::WipeBoxOut:
+      WipeBoxOut(machine, state, mode, colour, pacing);
       break;
-    case 5:
-      WipeRows(machine, state, 2, kNoColour, kPaced);
+    case Engine::WipeBlocks:
+      WipeBlocks(machine, state, mode, colour, pacing);
       break;
-    case 6:
-      WipeBoxOut(machine, state, 2, kNoColour, kPaced);
+    case Engine::WipeDiagonal:
+      WipeDiagonal(machine, state, mode, colour, pacing);
       break;
-    case 7:
-      WipeDissolve(machine, state, 2, kNoColour, kPaced);
+    case Engine::WipeRows:
+      WipeRows(machine, state, mode, colour, pacing);
       break;
-    case 8:
-      RunSlide(machine, Slide::Interlaced);
+    case Engine::WipeDissolve:
+      WipeDissolve(machine, state, mode, colour, pacing);
       break;
-    case 9:
-      RunSlide(machine, Slide::Up);
+    case Engine::Slide:
+      RunSlide(machine, static_cast<Slide>(effect.aux));
       break;
-    case 10:
-      RunSlide(machine, Slide::Right);
-      break;
-    case 11:
-      RunSlide(machine, Slide::Left);
-      break;
-    case 12:
-      RunSlide(machine, Slide::Down);
-      break;
-    case 13:
+    case Engine::TileDissolve:
       TileDissolve(machine);
       break;
-    case 14:
+    case Engine::BandDissolve:
       BandDissolve(machine);
       break;
-    case 15:
-      WipeRows(machine, state, 4, kNoColour, kPaced);
-      break;
-    case 16:
-      WipeRows(machine, state, 6, kNoColour, kPaced);
-      break;
-    case 17:
-      WipeRows(machine, state, 8, kNoColour, kPaced);
-      break;
-    case 18:
-      WipeRows(machine, state, 10, kNoColour, kPaced);
-      break;
-    case 19:
-      WipeRows(machine, state, 12, kNoColour, kPaced);
-      break;
-    default:
-      break;  // not an effect: nothing happens
   }
 }
 
-void RunClr(platform::Machine& machine, TransitionState& state, const runner::ScreenState& screen,
-            std::string_view line) {
-  const int16_t effect = runner::ReadRounded(runner::Piece(line, 4, 5));
-  // The colour is the two characters after the first comma from character 4 on; without a comma
-  // they are characters 1 and 2, which read as 0.
-  const size_t comma = line.size() > 3 ? line.find(',', 3) : std::string_view::npos;
-  const int after = comma == std::string_view::npos ? 0 : static_cast<int>(comma) + 1;
-  const int16_t colour = runner::ReadRounded(runner::Piece(line, after + 1, after + 2));
-  switch (effect) {
-    case 1:
-      // The box reaches one pixel past the last column and row; clipping keeps it on the screen.
-      images::FillBox(machine.video(), 0, 0, screen[runner::ScreenWord::ScreenWidth],
-                      screen[runner::ScreenWord::ScreenHeight], colour);
-      break;
-    case 2:
-      WipeBoxIn(machine, state, 1, colour, kPaced);
-      break;
-    case 3:
-      WipeBlocks(machine, state, 1, colour, kPaced);
-      break;
-    case 4:
-      WipeDiagonal(machine, state, 3, colour, kUnpaced);
-      break;
-    case 5:
-      WipeBoxOut(machine, state, 1, colour, kUnpaced);
-      break;
-    case 6:
-      WipeRows(machine, state, 11, colour, kPaced);
-      break;
-    default:
-      break;  // not an effect: nothing happens
+void RunFade(platform::Machine& machine, TransitionState& state, int16_t effect) {
+  // Reveals ignore the colour argument, and none of them reads the screen state.
+  constexpr int16_t kNoColour = 0;
+  if (const Effect* row = FindFadeEffect(effect)) {
+    RunEffect(machine, state, show::ScreenState{}, *row, kNoColour);
+  }
+}
+
+void RunClr(platform::Machine& machine, TransitionState& state, const show::ScreenState& screen,
+            int16_t effect, int16_t colour) {
+  if (const Effect* row = FindClrEffect(effect)) {
+    RunEffect(machine, state, screen, *row, colour);
   }
 }
 

@@ -3,9 +3,9 @@
 #include <array>
 #include <cmath>
 
-#include "images/primitives.hpp"
-#include "runner/random.hpp"
-#include "transitions/latch_copy.hpp"
+#include "gfx/latch_copy.hpp"
+#include "gfx/primitives.hpp"
+#include "platform/random.hpp"
 
 namespace vortelle::transitions {
 
@@ -71,10 +71,10 @@ void Draw(platform::VideoAdapter& video, const Piece& piece, int16_t colour) {
       CopyBlock(video, piece.a, piece.b, piece.c, piece.d);
       break;
     case PieceKind::Box:
-      images::FillBox(video, piece.a, piece.b, piece.c, piece.d, colour);
+      gfx::FillBox(video, piece.a, piece.b, piece.c, piece.d, colour);
       break;
     case PieceKind::Line:
-      images::PlotLine(video, piece.a, piece.b, piece.c, piece.d, colour);
+      gfx::PlotLine(video, piece.a, piece.b, piece.c, piece.d, colour);
       break;
   }
 }
@@ -187,13 +187,13 @@ void RunPaced(platform::Machine& machine, int32_t& deadline, int32_t pace_ticks,
 
 void CopyBlock(platform::VideoAdapter& video, int16_t column, int16_t row, int16_t width_bytes,
                int16_t rows) {
-  video.OutWord(platform::kGraphicsPort, kWriteMode1);
+  video.OutWord(platform::kGraphicsPort, gfx::kWriteMode1);
   int32_t offset = int32_t{row} * kBytesPerRow + column;
   for (int r = 0; r < rows; ++r) {
-    CopyLatchedBytes(video, offset, offset, width_bytes);
+    gfx::CopyLatchedBytes(video, offset, offset, width_bytes);
     offset += kBytesPerRow;
   }
-  video.OutWord(platform::kGraphicsPort, kWriteMode0);
+  video.OutWord(platform::kGraphicsPort, gfx::kWriteMode0);
 }
 
 void WipeBoxIn(platform::Machine& machine, TransitionState& state, int16_t mode, int16_t aux,
@@ -210,7 +210,7 @@ void WipeBoxOut(platform::Machine& machine, TransitionState& state, int16_t mode
 
 void WipeBlocks(platform::Machine& machine, TransitionState& state, int16_t mode, int16_t aux,
                 int16_t pacing) {
-  const int first = 2 * static_cast<int>(std::floor(runner::NextRandom(machine) * 30)) + 1;
+  const int first = 2 * static_cast<int>(std::floor(machine.random().NextRandom() * 30)) + 1;
   RunPaced(machine, IsFill(mode) ? state.blocks_fill : state.blocks_reveal, pacing / 20,
            BlocksPlan(mode, first), aux);
 }

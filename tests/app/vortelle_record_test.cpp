@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/clock.hpp"
-#include "runner/show_fixture.hpp"
+#include "support/temp_directory.hpp"
 
 namespace vortelle {
 namespace {

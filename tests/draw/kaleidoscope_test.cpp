@@ -15,7 +15,7 @@ struct Line {
   bool operator==(const Line&) const = default;
 };
 
-std::vector<Line> Record(platform::Machine& machine, runner::ShowSettings& settings, int16_t n) {
+std::vector<Line> Record(platform::Machine& machine, show::ShowSettings& settings, int16_t n) {
   std::vector<Line> lines;
   DrawKaleidoscope(machine, settings, n,
                    [&lines](int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour) {
@@ -26,7 +26,7 @@ std::vector<Line> Record(platform::Machine& machine, runner::ShowSettings& setti
 
 TEST(Kaleidoscope, FirstUseOfKalid0StartsWithTheKnownLines) {
   testing::TestMachine t;
-  runner::ShowSettings settings;
+  show::ShowSettings settings;
   std::vector<Line> lines = Record(t.machine, settings, 0);
   ASSERT_GE(lines.size(), 8u);
   EXPECT_EQ(lines[0], (Line{565, 127, 357, 161, 4}));
@@ -40,7 +40,7 @@ TEST(Kaleidoscope, FirstUseOfKalid0StartsWithTheKnownLines) {
 
 TEST(Kaleidoscope, EveryStepIsMirroredAboutTheCentre) {
   testing::TestMachine t;
-  runner::ShowSettings settings;
+  show::ShowSettings settings;
   std::vector<Line> lines = Record(t.machine, settings, 3);
   for (size_t i = 0; i + 8 <= lines.size(); i += 8) {
     const Line& a = lines[i];
@@ -56,7 +56,7 @@ TEST(Kaleidoscope, EveryStepIsMirroredAboutTheCentre) {
 
 TEST(Kaleidoscope, ASecondCallWithTheSameNumberDrawsAnotherPattern) {
   testing::TestMachine t;
-  runner::ShowSettings settings;
+  show::ShowSettings settings;
   std::vector<Line> first = Record(t.machine, settings, 7);
   std::vector<Line> second = Record(t.machine, settings, 7);
   EXPECT_NE(first, second);
@@ -64,7 +64,7 @@ TEST(Kaleidoscope, ASecondCallWithTheSameNumberDrawsAnotherPattern) {
 
 TEST(Kaleidoscope, DrawsOnTheFrontPage) {
   testing::TestMachine t;
-  runner::ShowSettings settings;
+  show::ShowSettings settings;
   DrawKaleidoscope(t.machine, settings, 0);
   auto& video = t.machine.video();
   int lit = 0;

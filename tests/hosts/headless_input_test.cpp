@@ -3,6 +3,7 @@
 #include <string>
 
 #include "hosts/headless/scripted_input.hpp"
+#include "hosts/tick_events_host.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/mouse.hpp"
 

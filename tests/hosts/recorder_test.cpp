@@ -16,7 +16,7 @@
 #include "hosts/recorder/screen_picture.hpp"
 #include "hosts/recorder/video_picture.hpp"
 #include "platform/palette.hpp"
-#include "runner/show_fixture.hpp"
+#include "support/temp_directory.hpp"
 #include "support/test_machine.hpp"
 
 namespace vortelle {

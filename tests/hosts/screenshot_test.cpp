@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "draw/line.hpp"
-#include "images/primitives.hpp"
+#include "draw/border.hpp"
+#include "gfx/primitives.hpp"
 #include "platform/palette.hpp"
 #include "support/test_machine.hpp"
 
@@ -79,11 +79,11 @@ TEST(Screenshot, WritesThePageAsAPaletteImageWithTheScreenAspect) {
   auto& video = t.machine.video();
   // Every colour in a band, a border, a diagonal: enough for a person to judge the picture too.
   for (int16_t c = 0; c < 16; ++c) {
-    images::FillBox(video, static_cast<int16_t>(40 * c), 40, static_cast<int16_t>(40 * c + 39), 309,
-                    c);
+    gfx::FillBox(video, static_cast<int16_t>(40 * c), 40, static_cast<int16_t>(40 * c + 39), 309,
+                 c);
   }
   draw::DrawBorder(video, 4);
-  images::PlotLine(video, 0, 0, 639, 349, 15);
+  gfx::PlotLine(video, 0, 0, 639, 349, 15);
   video.SetPixelColour(platform::kBackPage, 1, 1, 9);  // must not leak into the front page shot
 
   fs::path file = TempFile("screenshot_front.png");

@@ -290,7 +290,7 @@ TEST_F(WindowOnX, InterruptEndsTheShowWithExitCodeZero) {
     IdleUntil([] { return false; });
     FAIL() << "Ctrl+C did not stop the show";
   } catch (const platform::StopRequested& stop) {
-    EXPECT_EQ(stop.exit_code, 0);
+    EXPECT_EQ(stop.kind, platform::StopRequested::Kind::Quit);  // the way Esc ends: exit code 0
   }
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "images/pcx_fixture.hpp"
-#include "runner/show_errors.hpp"
+#include "show/show_errors.hpp"
 #include "support/test_machine.hpp"
 
 namespace vortelle {
@@ -39,7 +39,7 @@ struct SlotFixture {
   std::string Load(const std::string& name, int16_t slot) {
     try {
       LoadSlot(t.machine, slots, name, slot);
-    } catch (const runner::LoadFailure& failure) {
+    } catch (const show::LoadFailure& failure) {
       return failure.message;
     }
     return "";

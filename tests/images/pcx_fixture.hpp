@@ -12,6 +12,7 @@
 
 #include "images/pcx_writer.hpp"
 #include "platform/video_adapter.hpp"
+#include "support/temp_directory.hpp"
 
 namespace vortelle::testing {
 
@@ -67,27 +68,5 @@ inline void WriteFile(const std::filesystem::path& path, std::span<const uint8_t
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
 }
-
-// A fresh directory under the system's temporary directory, removed again at the end.
-class TempDirectory {
- public:
-  TempDirectory() {
-    static int counter = 0;
-    path_ = std::filesystem::temp_directory_path() /
-            ("vortelle-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDirectory() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDirectory(const TempDirectory&) = delete;
-  TempDirectory& operator=(const TempDirectory&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 }  // namespace vortelle::testing

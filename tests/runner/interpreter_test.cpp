@@ -6,7 +6,8 @@
 #include <string>
 
 #include "runner/show.hpp"
-#include "runner/show_errors.hpp"
+#include "runner/show_fixture.hpp"
+#include "show/show_errors.hpp"
 #include "support/test_machine.hpp"
 #include "text/proportional_text.hpp"
 
@@ -19,12 +20,7 @@ using namespace std::string_literals;
 // run and its effect read from the settings.
 struct Lines {
   Lines() {
-    show.screen[ScreenWord::ScreenWidth] = 640;
-    show.screen[ScreenWord::ScreenHeight] = 350;
-    show.screen[ScreenWord::SlantAngle] = 90;
-    show.screen[ScreenWord::BoldOn] = -1;
-    show.screen[ScreenWord::FontCount] = 1;
-    show.screen[ScreenWord::CharSpacing] = 4;
+    show.screen = testing::ScreenAfterStartUp();
     show.fonts.slots.resize(1);
     show.slots.emplace(t.machine);
   }
@@ -56,19 +52,19 @@ TEST(Interpreter, RecognisesKeywordsByTheirFirstCharacters) {
   EXPECT_FALSE(l.Run("REM title"));
   EXPECT_FALSE(l.Run("BOLD"));  // shorter than any keyword it could be
   EXPECT_TRUE(l.Run("bold off"));
-  EXPECT_EQ(l.show.screen[ScreenWord::BoldOn], 0);
+  EXPECT_EQ(l.show.screen[show::ScreenWord::BoldOn], 0);
   EXPECT_TRUE(l.Run("BOLD ONWARDS"));  // what follows the compared characters plays no part
-  EXPECT_EQ(l.show.screen[ScreenWord::BoldOn], -1);
+  EXPECT_EQ(l.show.screen[show::ScreenWord::BoldOn], -1);
   EXPECT_TRUE(l.Run("ITALICS ON"));
-  EXPECT_EQ(l.show.screen[ScreenWord::SlantAngle], 45);
+  EXPECT_EQ(l.show.screen[show::ScreenWord::SlantAngle], 45);
   EXPECT_TRUE(l.Run("ITALICS OFF"));
-  EXPECT_EQ(l.show.screen[ScreenWord::SlantAngle], 90);
+  EXPECT_EQ(l.show.screen[show::ScreenWord::SlantAngle], 90);
   EXPECT_TRUE(l.Run("MOUSE OFF"));
   EXPECT_EQ(l.show.settings.MouseOn, 0);
   EXPECT_TRUE(l.Run("MOUSE ONE"));
   EXPECT_EQ(l.show.settings.MouseOn, -1);
-  EXPECT_THROW(l.Run("LOOP"), ShowRestart);
-  EXPECT_THROW(l.Run("looped"), ShowRestart);
+  EXPECT_THROW(l.Run("LOOP"), show::ShowRestart);
+  EXPECT_THROW(l.Run("looped"), show::ShowRestart);
 }
 
 struct PairCase {
@@ -186,8 +182,8 @@ TEST(Interpreter, LinesTooShortForTheirPositionsAreIllegalFunctionCalls) {
     try {
       l.Run(line);
       ADD_FAILURE() << line << " ran";
-    } catch (const FatalError& error) {
-      EXPECT_EQ(error.message(), kIllegalFunctionCall) << line;
+    } catch (const show::FatalError& error) {
+      EXPECT_EQ(error.message(), show::kIllegalFunctionCall) << line;
     }
   }
   Lines l;
@@ -199,7 +195,7 @@ TEST(Interpreter, LinesTooShortForTheirPositionsAreIllegalFunctionCalls) {
 TEST(Interpreter, LoadNeedsABlankAfterTheName) {
   for (std::string line : {"LOAD PIC1.PCX", "LOAD", "LOAD ", "load pic1.pcx"}) {
     Lines l;
-    EXPECT_THROW(l.Run(line), ScriptErrorReport) << line;
+    EXPECT_THROW(l.Run(line), show::ScriptErrorReport) << line;
   }
   for (std::string line : {"LOAD PIC1.PCX ", "LOAD PIC1.PCX 0", "LOAD  0", "LOADING X 0"}) {
     Lines l;
@@ -214,8 +210,8 @@ TEST(Interpreter, NumbersBeyondSixteenBitsOverflow) {
     try {
       l.Run(line);
       ADD_FAILURE() << line << " ran";
-    } catch (const FatalError& error) {
-      EXPECT_EQ(error.message(), kOverflow) << line;
+    } catch (const show::FatalError& error) {
+      EXPECT_EQ(error.message(), show::kOverflow) << line;
     }
   }
 }

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "runner/show_errors.hpp"
+#include "show/rounding.hpp"
+#include "show/show_errors.hpp"
 
 namespace vortelle::runner {
 namespace {
@@ -65,9 +66,9 @@ TEST(NumberReader, RoundsHalvesToEven) {
       {"1.51", 2}, {"32767.4", 32767}, {"-32768", -32768}, {"&HFFFF", -1},
   };
   for (const auto& [piece, value] : kCases) EXPECT_EQ(ReadRounded(piece), value) << piece;
-  EXPECT_EQ(RoundToInt16(2.5), 2);
-  EXPECT_EQ(RoundToInt16(1e9), 32767);
-  EXPECT_EQ(RoundToInt16(-1e9), -32768);
+  EXPECT_EQ(show::RoundToInt16(2.5), 2);
+  EXPECT_EQ(show::RoundToInt16(1e9), 32767);
+  EXPECT_EQ(show::RoundToInt16(-1e9), -32768);
 }
 
 TEST(NumberReader, OutOfRangeNumbersOverflow) {
@@ -75,13 +76,13 @@ TEST(NumberReader, OutOfRangeNumbersOverflow) {
     try {
       ReadRounded(piece);
       ADD_FAILURE() << piece << " did not overflow";
-    } catch (const FatalError& error) {
-      EXPECT_EQ(error.message(), kOverflow) << piece;
+    } catch (const show::FatalError& error) {
+      EXPECT_EQ(error.message(), show::kOverflow) << piece;
     }
   }
-  EXPECT_THROW(ReadNumber("1E400"), FatalError);
-  EXPECT_THROW(ReadNumber("&H100000000"), FatalError);
-  EXPECT_THROW(ReadNumber(std::string(400, '9')), FatalError);
+  EXPECT_THROW(ReadNumber("1E400"), show::FatalError);
+  EXPECT_THROW(ReadNumber("&H100000000"), show::FatalError);
+  EXPECT_THROW(ReadNumber(std::string(400, '9')), show::FatalError);
 }
 
 TEST(NumberReader, PiecesAreCutAtTheLineEnd) {

@@ -3,9 +3,10 @@
 #include <string>
 
 #include "images/pcx_writer.hpp"
+#include "runner/exit_codes.hpp"
 #include "runner/player.hpp"
-#include "runner/show_errors.hpp"
 #include "runner/show_fixture.hpp"
+#include "show/show_errors.hpp"
 
 namespace vortelle::runner {
 namespace {
@@ -44,7 +45,7 @@ TEST(PlayerPictures, SlotNumbersAndFadePositionsReachThePictures) {
   for (const Case& c : kCases) {
     ShowRun run;
     WritePicture(run.dir);
-    EXPECT_EQ(run.Play(c.script), kExitOk) << c.script << run.err.str();
+    EXPECT_EQ(run.Play(c.script), runner::kExitOk) << c.script << run.err.str();
     EXPECT_EQ(CentreColour(run) == kGreen, c.green) << c.script;
   }
 }
@@ -55,11 +56,11 @@ TEST(PlayerPictures, PicturesDoNotSurviveLoop) {
   testing::PlayOptions options;
   options.passes = 2;
   // The first pass loads slot 2 after showing it; the second shows it again, empty by then.
-  EXPECT_EQ(run.Play("SEND 2\r\nFADE 01\r\nLOAD P.PCX 2\r\nLOOP\r\n", options), kExitOk);
+  EXPECT_EQ(run.Play("SEND 2\r\nFADE 01\r\nLOAD P.PCX 2\r\nLOOP\r\n", options), runner::kExitOk);
   EXPECT_NE(CentreColour(run), kGreen);
   ShowRun once;
   WritePicture(once.dir);
-  EXPECT_EQ(once.Play("LOAD P.PCX 2\r\nSEND 2\r\nFADE 01\r\n"), kExitOk);
+  EXPECT_EQ(once.Play("LOAD P.PCX 2\r\nSEND 2\r\nFADE 01\r\n"), runner::kExitOk);
   EXPECT_EQ(CentreColour(once), kGreen);
 }
 
@@ -71,13 +72,13 @@ TEST(PlayerPictures, LoadFailuresEndTheShowWithTheirMessage) {
   for (const auto& [script, message] : kCases) {
     ShowRun run;
     WritePicture(run.dir);
-    EXPECT_EQ(run.Play(script), kExitShowFailure) << script;
+    EXPECT_EQ(run.Play(script), runner::kExitShowFailure) << script;
     EXPECT_EQ(run.err.str(), message + "\n");
     EXPECT_EQ(run.machine->Mode(), platform::DisplayMode::Text80x25);
     EXPECT_EQ(run.machine->console().RowText(1), message);
   }
   ShowRun quiet;
-  EXPECT_EQ(quiet.Play("LOAD NOPE.PCX 0\r\nLOAD NOPE.PCX 11\r\n"), kExitOk);
+  EXPECT_EQ(quiet.Play("LOAD NOPE.PCX 0\r\nLOAD NOPE.PCX 11\r\n"), runner::kExitOk);
 }
 
 }  // namespace

@@ -6,10 +6,11 @@
 #include <string>
 
 #include "hosts/headless/scripted_input.hpp"
-#include "runner/random.hpp"
-#include "runner/show_errors.hpp"
+#include "platform/random.hpp"
+#include "runner/exit_codes.hpp"
 #include "runner/show_fixture.hpp"
 #include "runner/start_up.hpp"
+#include "show/show_errors.hpp"
 
 namespace vortelle::runner {
 namespace {
@@ -31,14 +32,14 @@ PlayOptions WithKeys(std::string_view keys, uint32_t pause_ticks = 90) {
 uint32_t Duration(const Snapshot& line) { return line.tick_finished - line.tick_started; }
 
 void ExpectStartValues(const Snapshot& s, int16_t mouse_on) {
-  EXPECT_EQ(s.screen[ScreenWord::BoldOn], -1);
-  EXPECT_EQ(s.screen[ScreenWord::SlantAngle], 90);
-  EXPECT_EQ(s.screen[ScreenWord::VideoMode], 5);
-  EXPECT_EQ(s.screen[ScreenWord::FontCount], 1);
-  EXPECT_EQ(s.screen[ScreenWord::CurrentFont], 0);
-  EXPECT_EQ(s.screen[ScreenWord::ScreenWidth], 640);
-  EXPECT_EQ(s.screen[ScreenWord::ScreenHeight], 350);
-  EXPECT_EQ(s.screen[ScreenWord::CharSpacing], 4);
+  EXPECT_EQ(s.screen[show::ScreenWord::BoldOn], -1);
+  EXPECT_EQ(s.screen[show::ScreenWord::SlantAngle], 90);
+  EXPECT_EQ(s.screen[show::ScreenWord::VideoMode], 5);
+  EXPECT_EQ(s.screen[show::ScreenWord::FontCount], 1);
+  EXPECT_EQ(s.screen[show::ScreenWord::CurrentFont], 0);
+  EXPECT_EQ(s.screen[show::ScreenWord::ScreenWidth], 640);
+  EXPECT_EQ(s.screen[show::ScreenWord::ScreenHeight], 350);
+  EXPECT_EQ(s.screen[show::ScreenWord::CharSpacing], 4);
   EXPECT_EQ(s.settings.TextColour, 15);
   EXPECT_EQ(s.settings.BackColour, 1);
   EXPECT_EQ(s.settings.AtRow, 2);
@@ -54,7 +55,7 @@ void ExpectStartValues(const Snapshot& s, int16_t mouse_on) {
 
 TEST(Player, EmptyScriptEndsThroughEndShow) {
   ShowRun run;
-  EXPECT_EQ(run.Play(""), kExitOk);
+  EXPECT_EQ(run.Play(""), runner::kExitOk);
   ASSERT_EQ(run.recorder.opened.size(), 1u);
   ExpectStartValues(run.recorder.opened[0], -1);
   EXPECT_EQ(run.recorder.opened[0].tick_started, 90u);  // the splash screen's wait
@@ -80,7 +81,7 @@ TEST(Player, CommandTailNamesTheScript) {
   run.dir.Write("myshow.spt", "COLOR 3,4\r\n");
   PlayOptions options;
   options.command_tail = "  myshow.spt";
-  EXPECT_EQ(run.Play("COLOR 5,6\r\n", options), kExitOk);
+  EXPECT_EQ(run.Play("COLOR 5,6\r\n", options), runner::kExitOk);
   EXPECT_EQ(run.recorder.opened[0].script_name, "MYSHOW.SPT");
   ASSERT_EQ(run.recorder.lines.size(), 1u);
   EXPECT_EQ(run.recorder.lines[0].settings.TextColour, 3);
@@ -101,7 +102,7 @@ TEST(Player, FatalErrorsReportMessageAndLocation) {
   };
   for (const Case& c : kCases) {
     ShowRun run;
-    EXPECT_EQ(run.Play(c.script), kExitShowFailure);
+    EXPECT_EQ(run.Play(c.script), runner::kExitShowFailure);
     EXPECT_EQ(run.err.str(), c.report + "\nHit any key to return to system\n");
     EXPECT_EQ(run.machine->console().RowText(1), c.report);
     EXPECT_EQ(run.machine->console().RowText(2), "Hit any key to return to system");
@@ -112,7 +113,7 @@ TEST(Player, FatalErrorsReportMessageAndLocation) {
 TEST(Player, MissingOrUnreadableScriptsGiveTheFatalReportAfterTheSplash) {
   ShowRun missing;
   missing.dir.Write("HELV12.GFN", testing::EmptyFont());
-  EXPECT_EQ(missing.PlayHere({}), kExitShowFailure);
+  EXPECT_EQ(missing.PlayHere({}), runner::kExitShowFailure);
   EXPECT_EQ(missing.err.str(), "File not found: VORTELLE.SPT\nHit any key to return to system\n");
   // The whole splash screen and its wait come first; then the report waits for a key.
   EXPECT_GE(missing.recorder.end_tick, 90u);
@@ -120,7 +121,7 @@ TEST(Player, MissingOrUnreadableScriptsGiveTheFatalReportAfterTheSplash) {
   ShowRun directory;
   directory.dir.Write("HELV12.GFN", testing::EmptyFont());
   std::filesystem::create_directory(directory.dir.path() / "VORTELLE.SPT");
-  EXPECT_EQ(directory.PlayHere({}), kExitShowFailure);
+  EXPECT_EQ(directory.PlayHere({}), runner::kExitShowFailure);
   EXPECT_EQ(directory.machine->console().RowText(1), "Path/File access error: VORTELLE.SPT");
 }
 
@@ -128,13 +129,13 @@ TEST(Player, FatalReportWaitsForAKeyAndFlushesTheOnesBefore) {
   ShowRun run;
   // A is typed before the error and dropped; B ends the wait.
   PlayOptions options = WithKeys("A@10,B@150", 0);
-  EXPECT_EQ(run.Play("DELAY 1\r\nCOLOR 1\r\n", options), kExitShowFailure);
+  EXPECT_EQ(run.Play("DELAY 1\r\nCOLOR 1\r\n", options), runner::kExitShowFailure);
   EXPECT_EQ(run.recorder.end_tick, 150u);
 }
 
 TEST(Player, LoadWithoutABlankWritesErrorAndStaysInGraphics) {
   ShowRun run;
-  EXPECT_EQ(run.Play("LOAD PIC1.PCX\r\nCOLOR 1,2\r\n"), kExitShowFailure);
+  EXPECT_EQ(run.Play("LOAD PIC1.PCX\r\nCOLOR 1,2\r\n"), runner::kExitShowFailure);
   EXPECT_TRUE(run.err.str().starts_with("ERROR\n"));
   EXPECT_EQ(run.recorder.end_how, "ERROR");
   EXPECT_EQ(run.recorder.lines.size(), 1u);
@@ -144,9 +145,9 @@ TEST(Player, LoadWithoutABlankWritesErrorAndStaysInGraphics) {
 TEST(Player, LoadFailuresSwitchToTextModeAndEnd) {
   ShowRun run;
   run.recorder.on_line = [](const Show&) {
-    throw LoadFailure{"An Error has occured loading file PIC.PCX"};
+    throw show::LoadFailure{"An Error has occured loading file PIC.PCX"};
   };
-  EXPECT_EQ(run.Play("LOAD PIC.PCX 2\r\n"), kExitShowFailure);
+  EXPECT_EQ(run.Play("LOAD PIC.PCX 2\r\n"), runner::kExitShowFailure);
   EXPECT_EQ(run.err.str(), "An Error has occured loading file PIC.PCX\n");
   EXPECT_EQ(run.machine->Mode(), platform::DisplayMode::Text80x25);
   EXPECT_EQ(run.machine->console().RowText(1), "An Error has occured loading file PIC.PCX");
@@ -155,7 +156,7 @@ TEST(Player, LoadFailuresSwitchToTextModeAndEnd) {
 TEST(Player, RunningOutOfMemoryIsAFatalError) {
   ShowRun run;
   run.recorder.on_line = [](const Show&) { throw std::bad_alloc(); };
-  EXPECT_EQ(run.Play("KALID 3\r\n"), kExitShowFailure);
+  EXPECT_EQ(run.Play("KALID 3\r\n"), runner::kExitShowFailure);
   EXPECT_EQ(run.machine->console().RowText(1), "Out of memory: VORTELLE.SPT, line 1: KALID 3");
 }
 
@@ -166,7 +167,7 @@ TEST(Player, DelayWaitsEighteenTicksASecondFromTwoCharacters) {
   };
   for (const auto& [line, ticks] : kCases) {
     ShowRun run;
-    EXPECT_EQ(run.Play(line + "\r\n"), kExitOk);
+    EXPECT_EQ(run.Play(line + "\r\n"), runner::kExitOk);
     ASSERT_EQ(run.recorder.lines.size(), 1u);
     EXPECT_EQ(Duration(run.recorder.lines[0]), ticks) << line;
   }
@@ -180,14 +181,14 @@ TEST(Player, InputDuringDelay) {
   };
   // The delay runs from tick 90 to 180.
   const Case kCases[] = {
-      {"", kExitOk, 180},
-      {"A@100", kExitOk, 100},   // any key ends it at once
-      {"F1@100", kExitOk, 100},  // also an extended key
-      {"RIGHT@120-130", kExitOk, 120},
-      {"MIDDLE@120", kExitOk, 120},
-      {"ESC@110", kExitOk, 110},   // Esc ends the show
-      {"LEFT@110", kExitOk, 110},  // so does the left button
-      {"A@50", kExitOk, 180},      // typed before the delay: discarded
+      {"", runner::kExitOk, 180},
+      {"A@100", runner::kExitOk, 100},   // any key ends it at once
+      {"F1@100", runner::kExitOk, 100},  // also an extended key
+      {"RIGHT@120-130", runner::kExitOk, 120},
+      {"MIDDLE@120", runner::kExitOk, 120},
+      {"ESC@110", runner::kExitOk, 110},   // Esc ends the show
+      {"LEFT@110", runner::kExitOk, 110},  // so does the left button
+      {"A@50", runner::kExitOk, 180},      // typed before the delay: discarded
   };
   for (const Case& c : kCases) {
     ShowRun run;
@@ -215,7 +216,7 @@ TEST(Player, PauseDropsEarlierKeysAndWaitsForTheNext) {
   };
   for (const Case& c : kCases) {
     ShowRun run;
-    EXPECT_EQ(run.Play("PAUSE\r\n", WithKeys(c.keys, c.pause_ticks)), kExitOk) << c.keys;
+    EXPECT_EQ(run.Play("PAUSE\r\n", WithKeys(c.keys, c.pause_ticks)), runner::kExitOk) << c.keys;
     ASSERT_EQ(run.recorder.lines.size(), 1u);
     EXPECT_EQ(run.recorder.lines[0].tick_started, 90u);
     EXPECT_EQ(run.recorder.lines[0].tick_finished, c.pause_ends) << c.keys;
@@ -224,7 +225,7 @@ TEST(Player, PauseDropsEarlierKeysAndWaitsForTheNext) {
 
 TEST(Player, HeldRightButtonEndsTwoPausesAtOnce) {
   ShowRun run;
-  EXPECT_EQ(run.Play("PAUSE\r\nPAUSE\r\n", WithKeys("RIGHT@0", 0)), kExitOk);
+  EXPECT_EQ(run.Play("PAUSE\r\nPAUSE\r\n", WithKeys("RIGHT@0", 0)), runner::kExitOk);
   ASSERT_EQ(run.recorder.lines.size(), 2u);
   EXPECT_EQ(run.recorder.lines[0].tick_finished, 90u);
   EXPECT_EQ(run.recorder.lines[1].tick_finished, 90u);
@@ -254,7 +255,7 @@ TEST(Player, ButtonsActWithMouseOffButNotWithoutADriver) {
 
 TEST(Player, PauseWithNothingToEndItStopsTheHeadlessRun) {
   ShowRun run;
-  EXPECT_EQ(run.Play("PAUSE\r\nBOLD OFF\r\n", WithKeys("A@20", 0)), kExitStarved);
+  EXPECT_EQ(run.Play("PAUSE\r\nBOLD OFF\r\n", WithKeys("A@20", 0)), runner::kExitStarved);
   EXPECT_NE(run.err.str().find("no scripted input is left"), std::string::npos);
   EXPECT_EQ(run.recorder.lines.size(), 1u);
 }
@@ -262,21 +263,21 @@ TEST(Player, PauseWithNothingToEndItStopsTheHeadlessRun) {
 TEST(Player, StarvedPauseStillWaitsForTheTickLimitAndScreenshots) {
   ShowRun run;
   PlayOptions options = WithKeys("", 0);
-  options.headless.max_ticks = 500;
-  EXPECT_EQ(run.Play("PAUSE\r\n", options), kExitOk);
+  options.events.max_ticks = 500;
+  EXPECT_EQ(run.Play("PAUSE\r\n", options), runner::kExitOk);
   EXPECT_EQ(run.recorder.end_tick, 500u);
   EXPECT_EQ(run.recorder.end_how, "tick limit 500");
 
   ShowRun shot;
   int shots = 0;
   options = WithKeys("", 0);
-  options.headless.screenshots = {{400, "x.png"}};
-  options.headless.write_page = [&shots](const platform::VideoAdapter&,
-                                         const std::filesystem::path&, std::string*) {
+  options.events.screenshots = {{400, "x.png"}};
+  options.events.write_page = [&shots](const platform::VideoAdapter&, const std::filesystem::path&,
+                                       std::string*) {
     ++shots;
     return true;
   };
-  EXPECT_EQ(shot.Play("PAUSE\r\n", options), kExitStarved);
+  EXPECT_EQ(shot.Play("PAUSE\r\n", options), runner::kExitStarved);
   EXPECT_EQ(shots, 1);
   EXPECT_EQ(shot.recorder.end_tick, 400u);
 }
@@ -284,8 +285,8 @@ TEST(Player, StarvedPauseStillWaitsForTheTickLimitAndScreenshots) {
 TEST(Player, TickLimitEndsLikeEsc) {
   ShowRun run;
   PlayOptions options;
-  options.headless.max_ticks = 100;
-  EXPECT_EQ(run.Play("DELAY 5\r\nBOLD OFF\r\n", options), kExitOk);
+  options.events.max_ticks = 100;
+  EXPECT_EQ(run.Play("DELAY 5\r\nBOLD OFF\r\n", options), runner::kExitOk);
   EXPECT_EQ(run.recorder.end_tick, 100u);
   EXPECT_EQ(run.recorder.end_how, "tick limit 100");
   EXPECT_EQ(run.machine->Mode(), platform::DisplayMode::Text80x25);
@@ -298,8 +299,8 @@ TEST(Player, LoopRestoresEveryStartValueWhileTheGeneratorMovesOn) {
   // Something in the first pass draws from the generator.
   run.recorder.on_line = [&drawn](const Show& show) {
     if (show.pass == 1 && show.line_number == 1) {
-      NextRandom(show.machine);
-      drawn.push_back(show.machine.random_state);
+      show.machine.random().NextRandom();
+      drawn.push_back(show.machine.random().state());
     }
   };
   PlayOptions options;
@@ -307,7 +308,7 @@ TEST(Player, LoopRestoresEveryStartValueWhileTheGeneratorMovesOn) {
   const char* script =
       "ITALICS ON\r\nBOLD OFF\r\nCOLOR 3,4\r\nSIZE 2\r\nAT 7,9\r\nLOCATE LEFT,TOP\r\n"
       "FPRNT \"x\"\r\nMOUSE OFF\r\nBORDER 9\r\nLOOP\r\n";
-  EXPECT_EQ(run.Play(script, options), kExitOk);
+  EXPECT_EQ(run.Play(script, options), runner::kExitOk);
   const auto& opened = run.recorder.opened;
   ASSERT_EQ(opened.size(), 3u);
   for (const Snapshot& pass : opened) ExpectStartValues(pass, -1);
@@ -324,7 +325,7 @@ TEST(Player, HerculesWithoutItsDriverAsksForAKey) {
   ShowRun run;
   PlayOptions options = WithKeys("X@30", 0);
   options.machine.adapter = platform::AdapterKind::Hercules;
-  EXPECT_EQ(run.Play("", options), kExitShowFailure);
+  EXPECT_EQ(run.Play("", options), runner::kExitShowFailure);
   const platform::Console& console = run.machine->console();
   EXPECT_EQ(console.RowText(1), "You must run QBHERC.COM before running this program.");
   EXPECT_EQ(console.RowText(2), "Press any key to end.");
@@ -337,11 +338,11 @@ TEST(Player, HerculesWithoutItsDriverAsksForAKey) {
   ShowRun starved;
   PlayOptions no_keys = WithKeys("", 0);
   no_keys.machine.adapter = platform::AdapterKind::Hercules;
-  EXPECT_EQ(starved.Play("", no_keys), kExitShowFailure);
+  EXPECT_EQ(starved.Play("", no_keys), runner::kExitShowFailure);
 
   ShowRun with_driver;
   options.machine.adapter = platform::AdapterKind::HerculesWithDriver;
-  EXPECT_EQ(with_driver.Play("", options), kExitOk);
+  EXPECT_EQ(with_driver.Play("", options), runner::kExitOk);
   EXPECT_EQ(with_driver.recorder.opened.size(), 1u);
 }
 
@@ -357,7 +358,7 @@ TEST(Player, RunsEveryCommandAndSkipsEverythingElse) {
     script += command + "\r\n REM " + command + "\r\nREM\r\n\r\n";
   }
   ShowRun run;
-  EXPECT_EQ(run.Play(script), kExitOk);
+  EXPECT_EQ(run.Play(script), runner::kExitOk);
   std::vector<std::string> ran;
   for (const Snapshot& line : run.recorder.lines) ran.push_back(line.raw_line);
   EXPECT_EQ(ran, kCommands);
@@ -370,7 +371,7 @@ TEST(Player, BadBytesAreLinesLikeAnyOther) {
                        "FPRNT \"" + std::string(1 << 20, '\xE9') + "\"\r\n" + "AT 3,4" + "\x1A" +
                        "COLOR 7\r\n";
   ShowRun run;
-  EXPECT_EQ(run.Play(script), kExitOk);
+  EXPECT_EQ(run.Play(script), runner::kExitOk);
   ASSERT_EQ(run.recorder.lines.size(), 3u);
   EXPECT_EQ(run.recorder.lines[0].line_number, 2);
   EXPECT_EQ(run.recorder.lines[1].line_number, 4);

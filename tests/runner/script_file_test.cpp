@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "runner/show_errors.hpp"
 #include "runner/show_fixture.hpp"
+#include "show/show_errors.hpp"
 
 namespace vortelle::runner {
 namespace {
@@ -75,8 +75,8 @@ TEST(ScriptFile, EndlessLineEndsWithOutOfMemory) {
   try {
     file.ReadLine();
     FAIL() << "an endless line was read";
-  } catch (const FatalError& error) {
-    EXPECT_EQ(error.message(), kOutOfMemory);
+  } catch (const show::FatalError& error) {
+    EXPECT_EQ(error.message(), show::kOutOfMemory);
   }
 }
 
@@ -94,7 +94,7 @@ TEST(ScriptFile, OpenFailuresGiveTheDosMessages) {
     try {
       ScriptFile::Open(dos, name);
       ADD_FAILURE() << name << " opened";
-    } catch (const FatalError& error) {
+    } catch (const show::FatalError& error) {
       EXPECT_EQ(error.message(), message) << name;
       EXPECT_EQ(error.detail(), name);
     }

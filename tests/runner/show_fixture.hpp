@@ -18,36 +18,9 @@
 #include "runner/player.hpp"
 #include "runner/show.hpp"
 #include "runner/show_log.hpp"
+#include "support/temp_directory.hpp"
 
 namespace vortelle::testing {
-
-// A directory of its own for one test, removed afterwards.
-class TempDirectory {
- public:
-  TempDirectory() {
-    static std::atomic<int> counter{0};
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "test";
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    path_ = std::filesystem::temp_directory_path() / ("vortelle-" + std::to_string(::getpid()) +
-                                                      "-" + std::to_string(counter++) + "-" + name);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDirectory() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  void Write(const std::string& name, std::string_view bytes) const {
-    std::ofstream out(path_ / name, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-
- private:
-  std::filesystem::path path_;
-};
 
 // A stroke font of empty glyphs, record length 4, as start-up needs one to be there.
 inline std::string EmptyFont() {
@@ -64,8 +37,8 @@ struct Snapshot {
   uint32_t tick_started = 0;
   uint32_t tick_finished = 0;
   bool finished = false;
-  runner::ShowSettings settings;
-  runner::ScreenState screen;
+  show::ShowSettings settings;
+  show::ScreenState screen;
   std::string script_name;
   uint32_t random_state = 0;
 };
@@ -83,7 +56,7 @@ class Recorder : public runner::ShowObserver {
     last.tick_finished = show.machine.clock().Ticks();
     last.settings = show.settings;
     last.screen = show.screen;
-    last.random_state = show.machine.random_state;
+    last.random_state = show.machine.random().state();
   }
   void ShowFinished(uint32_t tick, int exit_code, std::string_view how) override {
     end_tick = tick;
@@ -109,15 +82,27 @@ class Recorder : public runner::ShowObserver {
     s.settings = show.settings;
     s.screen = show.screen;
     s.script_name = show.script_name;
-    s.random_state = show.machine.random_state;
+    s.random_state = show.machine.random().state();
     return s;
   }
 };
 
+// Makes the host a show runs on, below the tick events; `schedule` is what lies ahead on them.
+using HostFactory = std::function<std::unique_ptr<platform::Host>(
+    hosts::HeadlessOptions options, const hosts::TickSchedule& schedule)>;
+
+inline std::unique_ptr<platform::Host> MakeHeadlessHost(hosts::HeadlessOptions options,
+                                                        const hosts::TickSchedule& schedule) {
+  options.schedule = &schedule;
+  return std::make_unique<hosts::HeadlessHost>(std::move(options));
+}
+
 struct PlayOptions {
   std::string command_tail;
   int passes = 1;
-  hosts::HeadlessOptions headless;
+  hosts::HeadlessOptions headless;  // scripted input for the default headless host
+  hosts::TickEventsOptions events;  // screenshots and the tick limit, around the host
+  HostFactory make_host = MakeHeadlessHost;
   platform::MachineOptions machine = Defaults();
   bool write_font = true;
 
@@ -128,7 +113,8 @@ struct PlayOptions {
   }
 };
 
-// Plays a script through the headless Player in a temporary directory. The machine stays for
+// Plays a script through the Player (on the headless host unless the options name another) in a
+// temporary directory. The machine stays for
 // inspection after the run.
 class ShowRun {
  public:
@@ -144,7 +130,8 @@ class ShowRun {
     options.machine.directory = dir.path();
     options.machine.out = &out;
     options.machine.err = &err;
-    host = std::make_unique<hosts::HeadlessHost>(std::move(options.headless));
+    host = std::make_unique<hosts::TickEventsHost>(std::move(options.events));
+    host->Wrap(options.make_host(std::move(options.headless), *host));
     machine = std::make_unique<platform::Machine>(*host, options.machine);
     log_observer = std::make_unique<runner::ShowLog>(log);
     Tee tee{&recorder, log_observer.get()};
@@ -161,7 +148,7 @@ class ShowRun {
   std::ostringstream out;
   std::ostringstream err;
   std::ostringstream log;
-  std::unique_ptr<hosts::HeadlessHost> host;
+  std::unique_ptr<hosts::TickEventsHost> host;
   std::unique_ptr<platform::Machine> machine;
   std::unique_ptr<runner::ShowLog> log_observer;
   int exit_code = -1;
@@ -190,5 +177,15 @@ class ShowRun {
     ShowObserver* b;
   };
 };
+
+// The screen state as start-up leaves it when the script begins, taken from a real start-up.
+inline const show::ScreenState& ScreenAfterStartUp() {
+  static const show::ScreenState screen = [] {
+    ShowRun run;
+    run.Play("");
+    return run.recorder.opened.at(0).screen;
+  }();
+  return screen;
+}
 
 }  // namespace vortelle::testing

@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "runner/show_fixture.hpp"
 #include "support/test_machine.hpp"
 #include "text/proportional_text.hpp"
 
@@ -16,10 +17,8 @@ namespace {
 // demo's HELV12 loaded at spacing 3, upright, bold on.
 struct SplashFixture {
   SplashFixture() : t(Options()) {
-    screen[ScreenWord::FontCount] = 1;
-    screen[ScreenWord::SlantAngle] = 90;
-    screen[ScreenWord::CharSpacing] = 3;
-    screen[ScreenWord::BoldOn] = -1;
+    screen = testing::ScreenAfterStartUp();
+    screen[show::ScreenWord::CharSpacing] = 3;  // the spacing of the splash, before the script's
     fonts.slots.resize(1);
     text::SelectFont(screen, 1);
     text::LoadFont(t.machine, screen, fonts, "HELV12");
@@ -44,8 +43,8 @@ struct SplashFixture {
   }
 
   testing::TestMachine t;
-  ScreenState screen;
-  ShowSettings settings;
+  show::ScreenState screen;
+  show::ShowSettings settings;
   text::FontTable fonts;
 };
 
@@ -69,12 +68,12 @@ TEST(Splash, PanelsStackDownAndToTheLeft) {
 TEST(Splash, MakerNameAndTitleAreBoldAndBoldStaysOn) {
   SplashFixture f;
   ShowSplash(f.t.machine, f.screen, f.settings, f.fonts);
-  EXPECT_EQ(f.screen[ScreenWord::BoldOn], -1);
+  EXPECT_EQ(f.screen[show::ScreenWord::BoldOn], -1);
 
   // Draw the same lines again on a clean machine, bold and plain, and compare.
   auto drawn_alone = [](const char* text, int16_t x, int16_t y, int16_t colour, bool bold) {
     SplashFixture g;
-    g.screen[ScreenWord::BoldOn] = bold ? -1 : 0;
+    g.screen[show::ScreenWord::BoldOn] = bold ? -1 : 0;
     text::DrawText(g.t.machine, g.screen, g.fonts, x, y, text, colour, 1.0);
     return g.PixelsOf(colour, x, y, 639, y + 15);
   };

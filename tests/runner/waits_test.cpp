@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "runner/show_errors.hpp"
+#include "show/show_errors.hpp"
 
 namespace vortelle::runner {
 namespace {
@@ -119,12 +119,12 @@ TEST(Waits, MouseLayerWithoutADriverDoesNothing) {
 TEST(Waits, EscAndTheLeftButtonEndTheShow) {
   Waits esc;
   esc.host.on_idle = [](platform::Machine& machine, size_t) { machine.keyboard().Push("\x1B"); };
-  EXPECT_THROW(DelaySeconds(esc.machine, esc.layer, 5), ShowEnded);
+  EXPECT_THROW(DelaySeconds(esc.machine, esc.layer, 5), show::ShowEnded);
   EXPECT_EQ(esc.machine.Mode(), platform::DisplayMode::Text80x25);
 
   Waits left;
   left.machine.mouse().HostSetButtons(platform::kMouseLeft);
-  EXPECT_THROW(PauseForInput(left.machine, left.layer, 0), ShowEnded);
+  EXPECT_THROW(PauseForInput(left.machine, left.layer, 0), show::ShowEnded);
   EXPECT_TRUE(left.host.kinds.empty());
   // A delay of zero or less never looks at the buttons.
   EXPECT_NO_THROW(DelaySeconds(left.machine, left.layer, 0));

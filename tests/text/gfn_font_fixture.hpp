@@ -11,28 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "runner/show_fixture.hpp"
+#include "support/temp_directory.hpp"
 #include "support/test_machine.hpp"
 #include "text/gfn_font.hpp"
 
 namespace vortelle::text {
-
-// A directory of its own for one test, removed afterwards.
-struct TempDir {
-  TempDir() {
-    static std::atomic<int> counter{0};
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path = std::filesystem::temp_directory_path() /
-           ("vortelle_text_" + std::string(info ? info->name() : "test") + "_" +
-            std::to_string(counter++));
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::filesystem::path path;
-};
 
 // A GFN file built in memory: a header stating the record length and 95 glyph records, all
 // empty until set.
@@ -66,14 +50,21 @@ class GfnFile {
   std::vector<uint8_t> bytes_;
 };
 
+// The screen state as start-up has it while it loads the default font: one font slot, upright,
+// spacing 3; not bold, so that tests see the glyphs' own strokes.
+inline show::ScreenState StartUpScreen() {
+  show::ScreenState screen = testing::ScreenAfterStartUp();
+  screen[show::ScreenWord::CharSpacing] = 3;
+  screen[show::ScreenWord::BoldOn] = 0;
+  return screen;
+}
+
 // A machine with one font slot loaded from a GFN file, as start-up leaves it: font 1 current,
 // spacing 3 while loading, upright and not bold.
 struct FontFixture {
   explicit FontFixture(const GfnFile& file, const std::string& name = "X.GFN")
       : machine_holder(Options(file, name)) {
-    screen[runner::ScreenWord::FontCount] = 1;
-    screen[runner::ScreenWord::SlantAngle] = 90;
-    screen[runner::ScreenWord::CharSpacing] = 3;
+    screen = StartUpScreen();
     fonts.slots.resize(1);
     SelectFont(screen, 1);
     std::string base = name.substr(0, name.find('.'));
@@ -82,24 +73,22 @@ struct FontFixture {
   }
 
   platform::MachineOptions Options(const GfnFile& file, const std::string& name) {
-    file.Write(dir.path / name);
+    file.Write(dir.path() / name);
     platform::MachineOptions options = testing::TestMachine::Defaults();
-    options.directory = dir.path;
+    options.directory = dir.path();
     return options;
   }
 
-  TempDir dir;
+  testing::TempDirectory dir;
   testing::TestMachine machine_holder;
-  runner::ScreenState screen;
+  show::ScreenState screen;
   FontTable fonts;
 };
 
 // The shipped default font, loaded as start-up loads it: font 1 current, spacing 3 while loading.
 struct ShippedFontFixture {
   ShippedFontFixture() : machine_holder(Options()) {
-    screen[runner::ScreenWord::FontCount] = 1;
-    screen[runner::ScreenWord::SlantAngle] = 90;
-    screen[runner::ScreenWord::CharSpacing] = 3;
+    screen = StartUpScreen();
     fonts.slots.resize(1);
     SelectFont(screen, 1);
     LoadFont(machine_holder.machine, screen, fonts, "HELV12");
@@ -112,7 +101,7 @@ struct ShippedFontFixture {
   }
 
   testing::TestMachine machine_holder;
-  runner::ScreenState screen;
+  show::ScreenState screen;
   FontTable fonts;
 };
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "runner/show_errors.hpp"
+#include "show/show_errors.hpp"
 #include "support/test_machine.hpp"
 #include "text/gfn_font_fixture.hpp"
 
 namespace vortelle::text {
 namespace {
 
-using runner::ScreenWord;
+using show::ScreenWord;
 
 TEST(GfnFont, LoadsPointsAndWidthsByTheWidthRule) {
   GfnFile file(4);
@@ -51,22 +51,22 @@ TEST(GfnFont, FindsFilesWhateverTheirCase) {
 }
 
 TEST(GfnFont, SelectFontIgnoresNumbersOutsideTheTable) {
-  runner::ScreenState screen;
-  screen[ScreenWord::FontCount] = 1;
-  screen[ScreenWord::CurrentFont] = 0;
+  show::ScreenState screen;
+  screen[show::ScreenWord::FontCount] = 1;
+  screen[show::ScreenWord::CurrentFont] = 0;
   SelectFont(screen, 0);
-  EXPECT_EQ(screen[ScreenWord::CurrentFont], 0);
+  EXPECT_EQ(screen[show::ScreenWord::CurrentFont], 0);
   SelectFont(screen, 2);
-  EXPECT_EQ(screen[ScreenWord::CurrentFont], 0);
-  screen[ScreenWord::FontCount] = 3;
+  EXPECT_EQ(screen[show::ScreenWord::CurrentFont], 0);
+  screen[show::ScreenWord::FontCount] = 3;
   SelectFont(screen, 3);
-  EXPECT_EQ(screen[ScreenWord::CurrentFont], 2);
+  EXPECT_EQ(screen[show::ScreenWord::CurrentFont], 2);
 }
 
 TEST(GfnFont, SpacingSetLaterLeavesTheLoadedSpaceAlone) {
   FontFixture f(GfnFile(3));
   SetCharSpacing(f.screen, 4);
-  EXPECT_EQ(f.screen[ScreenWord::CharSpacing], 4);
+  EXPECT_EQ(f.screen[show::ScreenWord::CharSpacing], 4);
   EXPECT_EQ(f.fonts.slots[0].glyphs[1].width, 3);
 }
 
@@ -106,19 +106,19 @@ TEST(GfnFont, RejectsBrokenFilesWithAFatalError) {
   };
   for (const BadFile& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
-    std::ofstream(dir.path / "X.GFN", std::ios::binary) << c.bytes;
+    testing::TempDirectory dir;
+    std::ofstream(dir.path() / "X.GFN", std::ios::binary) << c.bytes;
     platform::MachineOptions options = testing::TestMachine::Defaults();
-    options.directory = dir.path;
+    options.directory = dir.path();
     testing::TestMachine t(options);
-    runner::ScreenState screen;
-    screen[ScreenWord::FontCount] = 1;
+    show::ScreenState screen;
+    screen[show::ScreenWord::FontCount] = 1;
     FontTable fonts;
     fonts.slots.resize(1);
     try {
       LoadFont(t.machine, screen, fonts, "X");
       ADD_FAILURE() << "loaded";
-    } catch (const runner::FatalError& e) {
+    } catch (const show::FatalError& e) {
       EXPECT_EQ(e.message().rfind(c.message, 0), 0u) << e.message();
     }
     EXPECT_EQ(fonts.slots[0].glyphs[34].points, "");  // nothing half-loaded
@@ -126,17 +126,17 @@ TEST(GfnFont, RejectsBrokenFilesWithAFatalError) {
 }
 
 TEST(GfnFont, MissingFileIsFileNotFound) {
-  TempDir dir;
+  testing::TempDirectory dir;
   platform::MachineOptions options = testing::TestMachine::Defaults();
-  options.directory = dir.path;
+  options.directory = dir.path();
   testing::TestMachine t(options);
-  runner::ScreenState screen;
+  show::ScreenState screen;
   FontTable fonts;
   fonts.slots.resize(1);
   try {
     LoadFont(t.machine, screen, fonts, "HELV12");
     FAIL() << "loaded";
-  } catch (const runner::FatalError& e) {
+  } catch (const show::FatalError& e) {
     EXPECT_EQ(e.message(), "File not found");
   }
 }

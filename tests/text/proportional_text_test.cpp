@@ -12,7 +12,7 @@
 namespace vortelle::text {
 namespace {
 
-using runner::ScreenWord;
+using show::ScreenWord;
 
 constexpr int kColour = 14;
 
@@ -78,7 +78,7 @@ TEST(ProportionalText, UprightStrokesAreBoxesWithTheirPen) {
   for (const BoxCase& c : cases) {
     SCOPED_TRACE(c.name);
     TextFixture f(c.a, c.b);
-    f.screen[ScreenWord::BoldOn] = c.bold ? -1 : 0;
+    f.screen[show::ScreenWord::BoldOn] = c.bold ? -1 : 0;
     f.Draw(100, 50, "A", c.size);
     Ink ink = f.Drawn();
     EXPECT_EQ(ink.left, 100 + c.left);
@@ -91,7 +91,7 @@ TEST(ProportionalText, UprightStrokesAreBoxesWithTheirPen) {
 
 TEST(ProportionalText, ItalicVerticalStrokeLeansByTheShear) {
   TextFixture f;
-  f.screen[ScreenWord::SlantAngle] = 45;
+  f.screen[show::ScreenWord::SlantAngle] = 45;
   f.Draw(100, 50, "A", 1.0);
   const auto& video = f.machine_holder.machine.video();
   EXPECT_EQ(video.PixelColour(platform::kFrontPage, 100, 50), kColour);
@@ -104,8 +104,8 @@ TEST(ProportionalText, ItalicVerticalStrokeLeansByTheShear) {
 
 TEST(ProportionalText, ItalicBoldDrawsTwoLinesEachOneLonger) {
   TextFixture f;
-  f.screen[ScreenWord::SlantAngle] = 45;
-  f.screen[ScreenWord::BoldOn] = -1;
+  f.screen[show::ScreenWord::SlantAngle] = 45;
+  f.screen[show::ScreenWord::BoldOn] = -1;
   f.Draw(100, 50, "A", 1.0);
   const auto& video = f.machine_holder.machine.video();
   for (auto [x, y] : {std::pair{100, 50}, {101, 50}, {93, 61}, {94, 61}}) {
@@ -118,8 +118,8 @@ TEST(ProportionalText, ItalicBoldDrawsTwoLinesEachOneLonger) {
 
 TEST(ProportionalText, ItalicHorizontalStrokeThickensDownwards) {
   TextFixture f(0x20, 0x26);  // row 2, columns 0 to 6
-  f.screen[ScreenWord::SlantAngle] = 45;
-  f.screen[ScreenWord::BoldOn] = -1;
+  f.screen[show::ScreenWord::SlantAngle] = 45;
+  f.screen[show::ScreenWord::BoldOn] = -1;
   f.Draw(100, 50, "A", 1.0);
   // Row 2 moves left by round(2 x 0.7069) = 1; bold adds a line below, one pixel longer.
   Ink ink = f.Drawn();
@@ -132,10 +132,10 @@ TEST(ProportionalText, ItalicHorizontalStrokeThickensDownwards) {
 
 TEST(ProportionalText, ItalicBelowHalfSizeDrawsOnlyWhenBold) {
   TextFixture f;
-  f.screen[ScreenWord::SlantAngle] = 45;
+  f.screen[show::ScreenWord::SlantAngle] = 45;
   f.Draw(100, 50, "A", 0.4);
   EXPECT_EQ(f.Drawn().count, 0);
-  f.screen[ScreenWord::BoldOn] = -1;
+  f.screen[show::ScreenWord::BoldOn] = -1;
   f.Draw(100, 50, "A", 0.4);
   EXPECT_GT(f.Drawn().count, 0);
 }
@@ -144,8 +144,8 @@ TEST(ProportionalText, HugeSizesAndPositionsAreClippedNotWrapped) {
   for (int16_t slant : {90, 45}) {
     SCOPED_TRACE(slant);
     TextFixture f;
-    f.screen[ScreenWord::SlantAngle] = slant;
-    f.screen[ScreenWord::BoldOn] = -1;
+    f.screen[show::ScreenWord::SlantAngle] = slant;
+    f.screen[show::ScreenWord::BoldOn] = -1;
     f.Draw(630, 340, "AB", 1e9);
     f.Draw(-32768, 32767, "AB", 3000.0);
     Ink ink = f.Drawn();

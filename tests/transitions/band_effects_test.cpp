@@ -158,7 +158,7 @@ TEST(BandEffects, SlidesStartFromTheirEdge) {
 TEST(BandEffects, TileDissolveGivesEveryTileItsTenMasksInAFixedTileOrder) {
   for (uint32_t state : {0x050000u, 0x123456u, 0xFFFFFFu}) {
     testing::TransitionFixture f;
-    f.machine.random_state = state;
+    f.machine.random().set_state(state);
     const std::vector<TileDraw> draws = transitions::TileDissolveDraws(f.machine);
     ASSERT_EQ(draws.size(), 440u);
     const std::pair<int, int> first[] = {{1, 7}, {2, 2}, {3, 8}, {0, 4}, {1, 10}, {2, 5}, {3, 0}};
@@ -175,7 +175,7 @@ TEST(BandEffects, TileDissolveGivesEveryTileItsTenMasksInAFixedTileOrder) {
     }
 
     // The first tile drawn on the screen is column 1 of tile row 7.
-    f.machine.random_state = state;
+    f.machine.random().set_state(state);
     const TileDraw d = transitions::TileDissolveDraws(f.machine)[0];
     transitions::CopyMaskedTile(f.machine, d.column, d.row, d.mask);
     ExpectTiles(f, {{{1, 7}, {d.mask}}});

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "runner/interpreter.hpp"
+#include "runner/show_fixture.hpp"
 #include "transitions/transition_fixture.hpp"
 
 namespace vortelle {
@@ -15,18 +18,15 @@ using testing::TransitionFixture;
 using transitions::RunClr;
 using transitions::RunFade;
 
-runner::ScreenState Screen() {
-  runner::ScreenState screen;
-  screen[runner::ScreenWord::ScreenWidth] = 640;
-  screen[runner::ScreenWord::ScreenHeight] = 350;
-  return screen;
-}
+const show::ScreenState& Screen() { return testing::ScreenAfterStartUp(); }
 
+// Runs a FADE or CLR line as the interpreter does: its reading of the columns, then the effect.
 void RunLine(TransitionFixture& f, const std::string& line) {
   if (line.rfind("FADE", 0) == 0) {
-    RunFade(f.machine, f.state, line);
+    RunFade(f.machine, f.state, runner::FadeEffect(line));
   } else {
-    RunClr(f.machine, f.state, Screen(), line);
+    const runner::ClrArguments clr = runner::ReadClrArguments(line);
+    RunClr(f.machine, f.state, Screen(), clr.effect, clr.colour);
   }
 }
 
@@ -46,7 +46,10 @@ struct EffectCase {
 std::vector<EffectCase> AllEffects() {
   std::vector<EffectCase> cases;
   const int fade_batches[] = {1, 10, 14, 39, 18, 14, 1, 1, 1, 1, 1, 1, 1, 1, 35, 18, 18, 17, 13};
-  for (int n = 1; n <= 19; ++n) cases.push_back({FadeLine(n), kReveals, fade_batches[n - 1]});
+  static_assert(std::size(fade_batches) == transitions::kFadeEffects.size());
+  for (size_t n = 1; n <= transitions::kFadeEffects.size(); ++n) {
+    cases.push_back({FadeLine(static_cast<int>(n)), kReveals, fade_batches[n - 1]});
+  }
   cases.push_back({"CLR 1,13", 13, 1});
   cases.push_back({"CLR 2,14", 14, 14});
   cases.push_back({"CLR 3,5", 5, 14});

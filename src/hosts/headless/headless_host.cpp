@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "hosts/screenshot.hpp"
-#include "runner/show_errors.hpp"
-
 namespace vortelle::hosts {
 
 namespace {
@@ -18,31 +15,10 @@ HeadlessHost::HeadlessHost(HeadlessOptions options) : options_(std::move(options
   }
   std::stable_sort(keys_.begin(), keys_.end(),
                    [](const ScriptedInput& a, const ScriptedInput& b) { return a.tick < b.tick; });
-  std::stable_sort(
-      options_.screenshots.begin(), options_.screenshots.end(),
-      [](const TimedScreenshot& a, const TimedScreenshot& b) { return a.tick < b.tick; });
-  if (!options_.write_page) {
-    options_.write_page = [](const platform::VideoAdapter& video, const std::filesystem::path& file,
-                             std::string* error) {
-      return WritePagePng(video, platform::kFrontPage, file, error);
-    };
-  }
 }
 
 bool HeadlessHost::CatchUp(platform::Machine& machine) {
   uint32_t now = machine.clock().Ticks();
-
-  // The screen as it stands when the tick is first reached, before the show draws at it.
-  while (next_screenshot_ < options_.screenshots.size() &&
-         options_.screenshots[next_screenshot_].tick <= now) {
-    const TimedScreenshot& shot = options_.screenshots[next_screenshot_++];
-    std::string error;
-    if (!options_.write_page(machine.video(), shot.file, &error)) {
-      machine.err() << "vortelle: cannot write screenshot " << shot.file.string() << ": " << error
-                    << '\n';
-      output_failed_ = true;
-    }
-  }
 
   bool arrived = false;
   while (next_key_ < keys_.size() && keys_[next_key_].tick <= now) {
@@ -61,11 +37,6 @@ bool HeadlessHost::CatchUp(platform::Machine& machine) {
       machine.mouse().HostSetButtons(held);
       if (held & ~before) arrived = true;
     }
-  }
-
-  if (options_.max_ticks && now >= *options_.max_ticks) {
-    throw platform::StopRequested{
-        runner::kExitOk, {}, "tick limit " + std::to_string(*options_.max_ticks)};
   }
   return arrived;
 }
@@ -89,10 +60,11 @@ uint32_t HeadlessHost::NextTick(uint32_t now, bool input_wait) const {
       jump = std::min<uint64_t>(jump, *button.release_tick);
     }
   }
-  if (next_screenshot_ < options_.screenshots.size()) {
-    jump = std::min<uint64_t>(jump, options_.screenshots[next_screenshot_].tick);
+  if (options_.schedule) {
+    if (std::optional<uint32_t> event = options_.schedule->NextEventTick(now)) {
+      jump = std::min<uint64_t>(jump, *event);
+    }
   }
-  if (options_.max_ticks) jump = std::min<uint64_t>(jump, *options_.max_ticks);
   if (options_.pause_ticks > 0) {
     jump = std::min<uint64_t>(jump, uint64_t{wait_start_} + options_.pause_ticks);
   }
@@ -110,11 +82,11 @@ void HeadlessHost::Idle(platform::Machine& machine, platform::WaitKind kind) {
       wait_start_ = now;
     }
     // A tick limit or a screenshot still to come is worth waiting for; nothing else is.
-    bool something_ahead =
-        InputPending(now) || options_.max_ticks || next_screenshot_ < options_.screenshots.size();
+    bool something_ahead = InputPending(now) ||
+                           (options_.schedule && options_.schedule->NextEventTick(now).has_value());
     if (options_.pause_ticks == 0 && !something_ahead) {
       throw platform::StopRequested{
-          runner::kExitStarved,
+          platform::StopRequested::Kind::Starved,
           "vortelle: the show waits for a key at tick " + std::to_string(now) +
               " and no scripted input is left (see --keys and --pause-ticks)",
           "waiting for input that cannot come"};
@@ -124,7 +96,8 @@ void HeadlessHost::Idle(platform::Machine& machine, platform::WaitKind kind) {
   }
   if (now == UINT32_MAX) {
     // The 32-bit tick count cannot go on (after more than seven years of emulated time).
-    throw platform::StopRequested{runner::kExitOk, {}, "the tick count reached its end"};
+    throw platform::StopRequested{
+        platform::StopRequested::Kind::Quit, {}, "the tick count reached its end"};
   }
 
   clock.AdvanceTo(platform::Clock::MicrosecondsAtTick(NextTick(now, input_wait)));
@@ -144,11 +117,6 @@ void HeadlessHost::DrawingProgress(platform::Machine& machine) {
   // Drawing means the show is not waiting for input.
   waiting_for_input_ = false;
   CatchUp(machine);
-}
-
-std::vector<TimedScreenshot> HeadlessHost::UnreachedScreenshots() const {
-  return {options_.screenshots.begin() + static_cast<std::ptrdiff_t>(next_screenshot_),
-          options_.screenshots.end()};
 }
 
 }  // namespace vortelle::hosts

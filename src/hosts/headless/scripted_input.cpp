@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "hosts/tick_events_host.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/mouse.hpp"
 
@@ -55,14 +56,6 @@ std::optional<ScriptedInput> ParseItem(std::string_view item, std::string* error
 
 }  // namespace
 
-std::optional<uint32_t> ParseTick(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  uint32_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 std::optional<std::vector<ScriptedInput>> ParseScriptedInput(std::string_view list,
                                                              std::string* error) {
   std::vector<ScriptedInput> inputs;
@@ -78,17 +71,6 @@ std::optional<std::vector<ScriptedInput>> ParseScriptedInput(std::string_view li
     start = comma + 1;
   }
   return inputs;
-}
-
-std::optional<TimedScreenshot> ParseTimedScreenshot(std::string_view text, std::string* error) {
-  size_t equals = text.find('=');
-  std::optional<uint32_t> tick;
-  if (equals != std::string_view::npos) tick = ParseTick(text.substr(0, equals));
-  if (!tick || equals + 1 == text.size()) {
-    if (error) *error = "--screenshot-at '" + std::string(text) + "': expected TICK=FILE";
-    return std::nullopt;
-  }
-  return TimedScreenshot{*tick, std::filesystem::path(std::string(text.substr(equals + 1)))};
 }
 
 }  // namespace vortelle::hosts

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,17 +23,5 @@ struct ScriptedInput {
 // returns nothing and sets *error to a message that names it.
 std::optional<std::vector<ScriptedInput>> ParseScriptedInput(std::string_view list,
                                                              std::string* error);
-
-// A screenshot taken when the tick count first reaches `tick`.
-struct TimedScreenshot {
-  uint32_t tick = 0;
-  std::filesystem::path file;
-};
-
-// Parses TICK=FILE.
-std::optional<TimedScreenshot> ParseTimedScreenshot(std::string_view text, std::string* error);
-
-// A tick count: decimal digits only, within 32 bits.
-std::optional<uint32_t> ParseTick(std::string_view text);
 
 }  // namespace vortelle::hosts

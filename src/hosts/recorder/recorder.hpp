@@ -5,6 +5,7 @@
 
 #include "hosts/recorder/frame_sink.hpp"
 #include "hosts/recorder/screen_picture.hpp"
+#include "hosts/tick_events_host.hpp"
 #include "platform/machine.hpp"
 
 namespace vortelle::hosts {
@@ -21,15 +22,16 @@ struct RecorderOptions {
   uint64_t still_us = 1'000'000;
 };
 
-// The frame clock of a recording, in emulated time. It is told every time the clock has moved
-// (and the show has not drawn anything at the new time yet) and hands the frames that have come
-// due to the sink: the picture at time t is the one a screenshot at t shows, the picture at the
-// first look at the clock at or after t. A wait that jumps the clock far ahead gives repeated
-// frames (the sink may merge them).
-class Recorder {
+// The frame clock of a recording, in emulated time. The tick-events host tells it every time the
+// clock may have moved (before the show draws anything at the new time), and it hands the frames
+// that have come due to the sink: the picture at time t is the one a screenshot at t shows, the
+// picture at the first look at the clock at or after t. A wait that jumps the clock far ahead
+// gives repeated frames (the sink may merge them), so the recorder asks for no stops on the way.
+class Recorder : public ClockWatcher {
  public:
   Recorder(FrameSink& sink, RecorderOptions options);
 
+  void ClockAdvanced(platform::Machine& machine) override { CatchUp(machine); }
   // The clock may have moved. Throws RecordingFailed.
   void CatchUp(const platform::Machine& machine);
   // The show is over: the frames up to its end, the still, and the sink's output completed.

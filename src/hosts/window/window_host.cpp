@@ -207,11 +207,11 @@ bool WindowHost::HandleEvent(platform::Machine& machine, const SDL_Event& event)
   switch (event.type) {
     case SDL_QUIT:
       // SIGINT (Ctrl+C in the terminal), which SDL turns into this event.
-      throw platform::StopRequested{0, "", "interrupted"};
+      throw platform::StopRequested{platform::StopRequested::Kind::Quit, "", "interrupted"};
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          throw platform::StopRequested{0, "", "window closed"};
+          throw platform::StopRequested{platform::StopRequested::Kind::Quit, "", "window closed"};
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:

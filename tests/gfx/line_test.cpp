@@ -1,4 +1,4 @@
-#include "draw/line.hpp"
+#include "gfx/line.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "draw/border.hpp"
 #include "support/pixels.hpp"
 #include "support/test_machine.hpp"
 
@@ -44,7 +45,7 @@ class DrawLinePixelsTest : public ::testing::TestWithParam<LineCase> {};
 TEST_P(DrawLinePixelsTest, DrawsTheListedPixels) {
   const LineCase& c = GetParam();
   testing::TestMachine t;
-  draw::DrawLine(t.machine.video(), c.x1, c.y1, c.x2, c.y2, 12);
+  gfx::DrawLine(t.machine.video(), c.x1, c.y1, c.x2, c.y2, 12);
   EXPECT_EQ(LitPixels(t.machine.video()), c.pixels);
 }
 
@@ -68,13 +69,13 @@ TEST(DrawLine, ChangesOnlyItsOwnPixelsAndRestoresTheRegisters) {
   for (auto [x1, y1, x2, y2] : std::vector<std::array<int16_t, 4>>{
            {3, 2, 300, 2}, {5, 9, 240, 80}, {17, 40, 19, 300}, {630, 349, 2, 200}}) {
     testing::TestMachine blank;
-    draw::DrawLine(blank.machine.video(), x1, y1, x2, y2, 1);
+    gfx::DrawLine(blank.machine.video(), x1, y1, x2, y2, 1);
     Pixels line = LitPixels(blank.machine.video());
 
     testing::TestMachine t;
     auto& video = t.machine.video();
     PaintPattern(video);
-    draw::DrawLine(video, x1, y1, x2, y2, 0x000D);
+    gfx::DrawLine(video, x1, y1, x2, y2, 0x000D);
     for (int y = 0; y < kScreenHeight; ++y) {
       for (int x = 0; x < kScreenWidth; ++x) {
         int want = line.count({x, y}) ? 13 : PatternColour(x, y);
@@ -105,8 +106,8 @@ TEST(DrawLine, HighByteCombinesWithThePixelsThere) {
     testing::TestMachine t;
     auto& video = t.machine.video();
     PaintPattern(video);
-    draw::DrawLine(video, 2, 20, 200, 20, c.colour);  // partial and whole bytes
-    draw::DrawLine(video, 9, 30, 9, 40, c.colour);    // vertical
+    gfx::DrawLine(video, 2, 20, 200, 20, c.colour);  // partial and whole bytes
+    gfx::DrawLine(video, 9, 30, 9, 40, c.colour);    // vertical
     for (int x = 0; x < kScreenWidth; ++x) {
       int want = x >= 2 && x <= 200 ? c.combine(PatternColour(x, 20)) : PatternColour(x, 20);
       ASSERT_EQ(video.PixelColour(kFrontPage, x, 20), want) << std::hex << c.colour << " x=" << x;
@@ -123,7 +124,7 @@ TEST(DrawLine, XorTwiceRestoresTheScreen) {
   const std::array<int16_t, 4> lines[] = {
       {0, 0, 639, 0}, {1, 5, 400, 300}, {600, 10, 601, 349}, {320, 175, 320, 175}};
   for (int pass = 0; pass < 2; ++pass) {
-    for (auto [x1, y1, x2, y2] : lines) draw::DrawLine(video, x1, y1, x2, y2, 0x180B);
+    for (auto [x1, y1, x2, y2] : lines) gfx::DrawLine(video, x1, y1, x2, y2, 0x180B);
     if (pass == 0) {
       EXPECT_NE(video.PageColours(kFrontPage), before);
     }
@@ -135,13 +136,13 @@ TEST(DrawLine, MergesPixelsOfOneByteIntoOneReadAndWrite) {
   testing::TestMachine t;
   auto& video = t.machine.video();
   uint64_t start = video.Accesses();
-  draw::DrawLine(video, 0, 0, 639, 0, 3);  // 80 bytes: a read and a write each
+  gfx::DrawLine(video, 0, 0, 639, 0, 3);  // 80 bytes: a read and a write each
   EXPECT_EQ(video.Accesses() - start, 160u);
   start = video.Accesses();
-  draw::DrawLine(video, 0, 10, 15, 11, 3);  // two runs of eight pixels, one per byte and row
+  gfx::DrawLine(video, 0, 10, 15, 11, 3);  // two runs of eight pixels, one per byte and row
   EXPECT_EQ(video.Accesses() - start, 4u);
   start = video.Accesses();
-  draw::DrawLine(video, 5, 0, 5, 349, 3);  // one pixel a row
+  gfx::DrawLine(video, 5, 0, 5, 349, 3);  // one pixel a row
   EXPECT_EQ(video.Accesses() - start, 700u);
 }
 
@@ -152,7 +153,7 @@ TEST(DrawLine, WildEndPointsWriteNothingOutsideTheFrontPage) {
                                           {600, 0, 32767, 300},
                                           {10, -5000, 12, 30000},
                                           {-1, 349, 640, 350}};
-  for (auto [x1, y1, x2, y2] : lines) draw::DrawLine(video, x1, y1, x2, y2, 15);
+  for (auto [x1, y1, x2, y2] : lines) gfx::DrawLine(video, x1, y1, x2, y2, 15);
   EXPECT_TRUE(LitPixels(video).count({0, 0}));  // the big diagonal crosses the screen
   for (int plane = 0; plane < 4; ++plane) {
     for (uint32_t offset = platform::kDisplayedBytes; offset < platform::kPlaneBytes; ++offset) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace vortelle::runner {
+namespace vortelle::show {
 
 // The interpreter's settings kept from one script line to the next. Start values are the ones
 // start-up gives them; LOOP builds a fresh record.
@@ -21,4 +21,4 @@ struct ShowSettings {
   int16_t BorderColour = 4;
 };
 
-}  // namespace vortelle::runner
+}  // namespace vortelle::show

@@ -1,18 +1,17 @@
-#include "images/primitives.hpp"
+#include "gfx/primitives.hpp"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
-#include "images/masked_pixels.hpp"
+#include "gfx/masked_pixels.hpp"
 
-namespace vortelle::images {
+namespace vortelle::gfx {
 
 namespace {
 
-using images::PixelRun;
-using images::WholeBytes;
-using images::WriteRowSpan;
+using gfx::PixelRun;
+using gfx::WriteRowSpan;
 using platform::GraphicsRegister;
 using platform::kScreenHeight;
 using platform::kScreenWidth;
@@ -187,4 +186,4 @@ void CopyWholePage(VideoAdapter& video) {
   video.WriteGraphics(GraphicsRegister::Mode, 0x00);
 }
 
-}  // namespace vortelle::images
+}  // namespace vortelle::gfx

@@ -5,7 +5,7 @@
 
 #include "platform/video_adapter.hpp"
 
-namespace vortelle::transitions {
+namespace vortelle::gfx {
 
 // Copies `count` bytes of all four planes from the back page at `source` to the front page at
 // `destination` (offsets within their pages), one read and one write a byte: the read loads the
@@ -29,4 +29,4 @@ inline constexpr uint16_t GraphicsWord(platform::GraphicsRegister index, uint8_t
 inline constexpr uint16_t kWriteMode0 = GraphicsWord(platform::GraphicsRegister::Mode, 0);
 inline constexpr uint16_t kWriteMode1 = GraphicsWord(platform::GraphicsRegister::Mode, 1);
 
-}  // namespace vortelle::transitions
+}  // namespace vortelle::gfx

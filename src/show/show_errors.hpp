@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace vortelle::runner {
+namespace vortelle::show {
 
 // The ways out of a show. The interpreter never returns: these travel up to the Player, which
 // runs the matching exit path and turns them into an exit code.
@@ -51,10 +51,4 @@ inline constexpr const char* kPathNotFound = "Path not found";
 inline constexpr const char* kOutOfMemory = "Out of memory";
 inline constexpr const char* kOverflow = "Overflow";
 
-// Exit codes: 0 for a show that ended normally (end of script, Esc, left button).
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitShowFailure = 1;  // ERROR, load failures, fatal errors, Hercules
-inline constexpr int kExitUsage = 2;        // a wrong command-line option
-inline constexpr int kExitStarved = 3;      // headless: waiting for input that cannot come
-
-}  // namespace vortelle::runner
+}  // namespace vortelle::show

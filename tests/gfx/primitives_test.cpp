@@ -1,4 +1,4 @@
-#include "images/primitives.hpp"
+#include "gfx/primitives.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,8 @@ using testing::Pixels;
 
 Pixels LineOnBlank(int x1, int y1, int x2, int y2) {
   testing::TestMachine t;
-  images::PlotLine(t.machine.video(), static_cast<int16_t>(x1), static_cast<int16_t>(y1),
-                   static_cast<int16_t>(x2), static_cast<int16_t>(y2), 2);
+  gfx::PlotLine(t.machine.video(), static_cast<int16_t>(x1), static_cast<int16_t>(y1),
+                static_cast<int16_t>(x2), static_cast<int16_t>(y2), 2);
   return LitPixels(t.machine.video());
 }
 
@@ -72,9 +72,9 @@ TEST_P(FillBoxTest, PaintsExactlyTheClippedBoxOverAPattern) {
   auto& video = t.machine.video();
   PaintPattern(video, kFrontPage);
   ScrambleRegisters(video);
-  images::FillBox(video, static_cast<int16_t>(c.x1), static_cast<int16_t>(c.y1),
-                  static_cast<int16_t>(c.x2), static_cast<int16_t>(c.y2),
-                  static_cast<int16_t>(c.colour));
+  gfx::FillBox(video, static_cast<int16_t>(c.x1), static_cast<int16_t>(c.y1),
+               static_cast<int16_t>(c.x2), static_cast<int16_t>(c.y2),
+               static_cast<int16_t>(c.colour));
   int wrong = 0;
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
@@ -101,8 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FillBox, OffScreenBoxDrawsNothing) {
   testing::TestMachine t;
-  images::FillBox(t.machine.video(), 640, 0, 700, 349, 3);
-  images::FillBox(t.machine.video(), -20, -20, -1, 349, 3);
+  gfx::FillBox(t.machine.video(), 640, 0, 700, 349, 3);
+  gfx::FillBox(t.machine.video(), -20, -20, -1, 349, 3);
   EXPECT_TRUE(LitPixels(t.machine.video()).empty());
 }
 
@@ -187,7 +187,7 @@ TEST(PlotLine, KeepsTheOtherPixelsOfEveryByteAndTheRegisterDefaults) {
   auto& video = t.machine.video();
   PaintPattern(video, kFrontPage);
   ScrambleRegisters(video);
-  images::PlotLine(video, 3, 2, 200, 40, 0x1C);  // low byte 1Ch: white
+  gfx::PlotLine(video, 3, 2, 200, 40, 0x1C);  // low byte 1Ch: white
   for (int y = 0; y < 45; ++y) {
     for (int x = 0; x < 210; ++x) {
       int want = line.count({x, y}) ? 15 : PatternColour(x, y);
@@ -201,13 +201,13 @@ TEST(CopyWholePage, FrontEqualsBackAndBackIsUnchanged) {
   testing::TestMachine t;
   auto& video = t.machine.video();
   PaintPattern(video, kBackPage);
-  images::FillBox(video, 0, 0, 639, 349, 9);
+  gfx::FillBox(video, 0, 0, 639, 349, 9);
   std::vector<uint8_t> back = video.PageColours(kBackPage);
   // The copy sets the write mode and map mask it needs; the bit mask has no say in write mode 1.
   video.WriteGraphics(GraphicsRegister::Mode, 0x02);
   video.WriteGraphics(GraphicsRegister::BitMask, 0x0F);
   video.WriteSequencer(platform::SequencerRegister::MapMask, 0x03);
-  images::CopyWholePage(video);
+  gfx::CopyWholePage(video);
   EXPECT_EQ(video.PageColours(kFrontPage), back);
   EXPECT_EQ(video.PageColours(kBackPage), back);
   EXPECT_EQ(video.MapMask(), 0x0F);

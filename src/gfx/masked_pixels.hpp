@@ -4,7 +4,7 @@
 
 #include "platform/video_adapter.hpp"
 
-namespace vortelle::images {
+namespace vortelle::gfx {
 
 // Pixel writes through set/reset on the front page, shared by the box and line drawing: the
 // bit mask selects the pixels of a byte, a read loads the latches so the other pixels keep their
@@ -86,4 +86,4 @@ class PixelRun {
   uint8_t mask_ = 0;
 };
 
-}  // namespace vortelle::images
+}  // namespace vortelle::gfx

@@ -1,16 +1,14 @@
-#include "draw/line.hpp"
+#include "gfx/line.hpp"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "images/masked_pixels.hpp"
+#include "gfx/masked_pixels.hpp"
 
-namespace vortelle::draw {
+namespace vortelle::gfx {
 
 namespace {
 
-using images::PixelRun;
-using images::WriteRowSpan;
 using platform::GraphicsRegister;
 using platform::VideoAdapter;
 
@@ -74,18 +72,4 @@ void DrawLine(VideoAdapter& video, int16_t x1, int16_t y1, int16_t x2, int16_t y
   video.WriteGraphics(GraphicsRegister::BitMask, 0xFF);
 }
 
-void DrawBorder(VideoAdapter& video, int16_t colour) {
-  // Four columns at each side and two rows at the top and bottom. The left columns start one row
-  // lower each, so the frame leaves pixel (3, 2) as it was.
-  struct Segment {
-    int16_t x1, y1, x2, y2;
-  };
-  static constexpr Segment kFrame[] = {
-      {0, 0, 0, 349},     {1, 1, 1, 349},     {2, 2, 2, 349},     {3, 3, 3, 349},
-      {639, 0, 639, 349}, {638, 0, 638, 349}, {637, 0, 637, 349}, {636, 0, 636, 349},
-      {0, 0, 639, 0},     {1, 1, 639, 1},     {1, 349, 639, 349}, {1, 348, 639, 348},
-  };
-  for (const Segment& s : kFrame) DrawLine(video, s.x1, s.y1, s.x2, s.y2, colour);
-}
-
-}  // namespace vortelle::draw
+}  // namespace vortelle::gfx

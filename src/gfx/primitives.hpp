@@ -4,7 +4,7 @@
 
 #include "platform/video_adapter.hpp"
 
-namespace vortelle::images {
+namespace vortelle::gfx {
 
 // The drawing primitives on the front page. Colours: only the low 8 bits count, taken unsigned;
 // 16 to 255 draw in colour 15. All leave the map mask enabling all four planes and write mode 0.
@@ -18,4 +18,4 @@ void PlotLine(platform::VideoAdapter& video, int16_t x1, int16_t y1, int16_t x2,
 // The back page onto the front page, all four planes, in one go.
 void CopyWholePage(platform::VideoAdapter& video);
 
-}  // namespace vortelle::images
+}  // namespace vortelle::gfx

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace vortelle::runner {
+namespace vortelle::show {
 
 // The words of ScreenState that have a meaning; the other words are never read.
 enum class ScreenWord : int {
@@ -26,4 +26,4 @@ struct ScreenState {
   int16_t operator[](ScreenWord word) const { return words[static_cast<int>(word)]; }
 };
 
-}  // namespace vortelle::runner
+}  // namespace vortelle::show
