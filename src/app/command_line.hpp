@@ -17,8 +17,6 @@
 
 namespace vortelle::app {
 
-// Exit code of a wrong option or value.
-
 // Everything the command line can say.
 struct AppOptions {
   std::string script;  // as given; start-up drops leading blanks and upper-cases it
