@@ -21,7 +21,7 @@ namespace {
 // counts its accesses and meets its sync points.
 struct BenchMachine {
   BenchMachine() : machine(host, Options()) {
-    machine.SetBiosVideoMode(0x10);
+    machine.SetBiosVideoMode(platform::BiosVideoMode::Graphics640x350);
     auto& video = machine.video();
     for (int y = 0; y < platform::kScreenHeight; ++y) {
       for (int x = 0; x < platform::kScreenWidth; ++x) {

@@ -30,7 +30,7 @@ inline images::ColourPicture BenchPicture() {
 struct BenchMachine {
   explicit BenchMachine(platform::Speed speed = platform::Speed::Max)
       : machine(host, Options(speed)) {
-    machine.SetBiosVideoMode(0x10);
+    machine.SetBiosVideoMode(platform::BiosVideoMode::Graphics640x350);
   }
   static platform::MachineOptions Options(platform::Speed speed) {
     platform::MachineOptions options;

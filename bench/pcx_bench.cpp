@@ -19,7 +19,7 @@ namespace vortelle {
 namespace {
 
 const std::vector<uint8_t>& BenchFile() {
-  static const std::vector<uint8_t> file = images::EncodePcx(bench::BenchPicture());
+  static const std::vector<uint8_t> file = images::EncodePcx(bench::BenchPicture()).value();
   return file;
 }
 

@@ -42,7 +42,7 @@ void RunLine(platform::Machine& machine, transitions::TransitionState& state,
 // Emulated seconds that one run of the effect takes with the given speed profile.
 double EmulatedSeconds(platform::Speed speed, const EffectRun& line) {
   bench::BenchMachine m(speed);
-  images::DecodePcx(m.machine.video(), images::EncodePcx(bench::BenchPicture()),
+  images::DecodePcx(m.machine.video(), images::EncodePcx(bench::BenchPicture()).value(),
                     platform::kBackPage);
   images::ResetGraphicsController(m.machine.video());
   transitions::TransitionState state;
@@ -55,7 +55,7 @@ double EmulatedSeconds(platform::Speed speed, const EffectRun& line) {
 
 void BM_Effect(benchmark::State& state, const EffectRun& line) {
   bench::BenchMachine m;
-  images::DecodePcx(m.machine.video(), images::EncodePcx(bench::BenchPicture()),
+  images::DecodePcx(m.machine.video(), images::EncodePcx(bench::BenchPicture()).value(),
                     platform::kBackPage);
   images::ResetGraphicsController(m.machine.video());
   transitions::TransitionState transition_state;

@@ -45,11 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.out = &out;
   options.err = &out;
   vortelle::platform::Machine machine(host, options);
-  machine.SetBiosVideoMode(0x10);
+  machine.SetBiosVideoMode(vortelle::platform::BiosVideoMode::Graphics640x350);
 
   vortelle::show::ScreenState screen;
-  screen[show::ScreenWord::FontCount] = 1;
-  screen[show::ScreenWord::CharSpacing] = 3;
+  screen[ScreenWord::FontCount] = 1;
+  screen[ScreenWord::CharSpacing] = 3;
   vortelle::text::FontTable fonts;
   fonts.slots.resize(1);
   try {
@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int c = 31; c <= 127; ++c) printable.push_back(static_cast<char>(c));
   for (int16_t slant : {int16_t{90}, int16_t{45}}) {
     for (int16_t bold : {int16_t{0}, int16_t{-1}}) {
-      screen[show::ScreenWord::SlantAngle] = slant;
-      screen[show::ScreenWord::BoldOn] = bold;
+      screen[ScreenWord::SlantAngle] = slant;
+      screen[ScreenWord::BoldOn] = bold;
       for (double size : {0.0, 0.4, 1.0, 2.5, 7.0}) {
         vortelle::text::DrawText(machine, screen, fonts, -20, 100, printable, 15, size);
       }

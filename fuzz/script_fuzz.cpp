@@ -42,7 +42,7 @@ std::vector<uint8_t> Blocks(int width, int height) {
       picture.colours.push_back(static_cast<uint8_t>((x / 160 + y / 22) & 15));
     }
   }
-  return vortelle::images::EncodePcx(picture);
+  return vortelle::images::EncodePcx(picture).value();
 }
 
 // The show's directory, made once for the whole run and removed when the fuzzer exits.

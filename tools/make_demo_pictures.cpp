@@ -423,13 +423,15 @@ int main(int argc, char** argv) {
   for (const Output& output : outputs) {
     Picture picture = output.draw();
     std::filesystem::path file = directory / output.name;
-    std::string error;
-    std::vector<uint8_t> pcx =
-        vortelle::images::EncodePcx({kWidth, kHeight, picture.pixels()}, &error);
+    auto pcx = vortelle::images::EncodePcx({kWidth, kHeight, picture.pixels()});
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(pcx.data()), static_cast<std::streamsize>(pcx.size()));
-    if (pcx.empty() || !out.flush()) {
-      std::cerr << "make_demo_pictures: cannot write " << file.string() << " " << error << "\n";
+    if (pcx) {
+      out.write(reinterpret_cast<const char*>(pcx->data()),
+                static_cast<std::streamsize>(pcx->size()));
+    }
+    if (!pcx || !out.flush()) {
+      std::cerr << "make_demo_pictures: cannot write " << file.string() << " "
+                << (pcx ? "" : pcx.error().message) << "\n";
       return 1;
     }
     out.close();

@@ -24,8 +24,12 @@
 #include <vector>
 
 #include "gzip_file.hpp"
+#include "platform/result.hpp"
 
 namespace {
+
+using vortelle::platform::Error;
+using vortelle::platform::Result;
 
 constexpr int kGrid = 16;
 constexpr int kBaselineRow = 11;  // the first grid row below the baseline
@@ -71,14 +75,14 @@ class Reader {
   const std::vector<uint8_t>& bytes_;
 };
 
+using Glyphs = std::array<BitmapGlyph, 128>;
+
 // Reads the glyphs of codes 32 to 126 from a PCF font. Throws std::runtime_error (through
-// vector::at) on a truncated file; reports other problems through *error.
-std::optional<std::array<BitmapGlyph, 128>> ReadPcf(const std::vector<uint8_t>& bytes,
-                                                    std::string* error) {
+// vector::at) on a truncated file; fails with the reason on other problems.
+Result<Glyphs> ReadPcf(const std::vector<uint8_t>& bytes) {
   Reader r(bytes);
   if (!r.Has(0, 8) || bytes[0] != 1 || bytes[1] != 'f' || bytes[2] != 'c' || bytes[3] != 'p') {
-    *error = "not a PCF font";
-    return std::nullopt;
+    return Error{"not a PCF font"};
   }
   uint32_t tables = r.U32(4, false);
   size_t metrics_at = 0, bitmaps_at = 0, encodings_at = 0;
@@ -91,8 +95,7 @@ std::optional<std::array<BitmapGlyph, 128>> ReadPcf(const std::vector<uint8_t>& 
     if (type == kPcfBdfEncodings) encodings_at = offset;
   }
   if (metrics_at == 0 || bitmaps_at == 0 || encodings_at == 0) {
-    *error = "the font lacks metrics, bitmaps or encodings";
-    return std::nullopt;
+    return Error{"the font lacks metrics, bitmaps or encodings"};
   }
 
   // Metrics: bearings, ascent and descent of every glyph.
@@ -122,8 +125,7 @@ std::optional<std::array<BitmapGlyph, 128>> ReadPcf(const std::vector<uint8_t>& 
   format = r.U32(bitmaps_at, false);
   big = format & kPcfByteMsbFirst;
   if (!(format & kPcfBitMsbFirst) || ((format >> 4) & 3) != 0) {
-    *error = "unsupported bitmap bit order";
-    return std::nullopt;
+    return Error{"unsupported bitmap bit order"};
   }
   size_t pad = size_t{1} << (format & 3);
   uint32_t glyph_count = r.U32(bitmaps_at + 4, big);
@@ -137,21 +139,18 @@ std::optional<std::array<BitmapGlyph, 128>> ReadPcf(const std::vector<uint8_t>& 
   int max_code = r.S16(encodings_at + 6, big);
   int min_byte1 = r.S16(encodings_at + 8, big);
   if (min_byte1 != 0) {
-    *error = "not a single-byte font";
-    return std::nullopt;
+    return Error{"not a single-byte font"};
   }
 
   std::array<BitmapGlyph, 128> glyphs;
   for (int code = kFirstCode; code <= kLastCode; ++code) {
     if (code < min_code || code > max_code) {
-      *error = "the font has no glyph for code " + std::to_string(code);
-      return std::nullopt;
+      return Error{"the font has no glyph for code " + std::to_string(code)};
     }
     auto index = static_cast<uint16_t>(
         r.S16(encodings_at + 14 + 2 * static_cast<size_t>(code - min_code), big));
     if (index == 0xFFFF || index >= metrics.size() || index >= glyph_count) {
-      *error = "the font has no glyph for code " + std::to_string(code);
-      return std::nullopt;
+      return Error{"the font has no glyph for code " + std::to_string(code)};
     }
     const Metric& m = metrics[index];
     BitmapGlyph& g = glyphs[static_cast<size_t>(code)];
@@ -183,7 +182,7 @@ struct Bar {
 };
 
 // Places a glyph on the grid: baseline under kBaselineRow, leftmost ink at column 0.
-std::optional<Grid> PlaceOnGrid(const BitmapGlyph& g, std::string* error) {
+Result<Grid> PlaceOnGrid(const BitmapGlyph& g) {
   int first_ink = g.columns;
   for (const auto& row : g.pixels) {
     for (int x = 0; x < g.columns; ++x) {
@@ -197,8 +196,7 @@ std::optional<Grid> PlaceOnGrid(const BitmapGlyph& g, std::string* error) {
       int gx = x - first_ink;
       int gy = kBaselineRow - g.ascent + y;
       if (gx < 0 || gx >= kGrid || gy < 0 || gy >= kGrid) {
-        *error = "glyph does not fit the 16 x 16 grid";
-        return std::nullopt;
+        return Error{"glyph does not fit the 16 x 16 grid"};
       }
       grid[static_cast<size_t>(gy)][static_cast<size_t>(gx)] = true;
     }
@@ -315,15 +313,14 @@ int main(int argc, char** argv) {
     std::cerr << "make_helv12: cannot read " << source << "\n";
     return 1;
   }
-  std::string error;
-  std::optional<std::array<BitmapGlyph, 128>> glyphs;
+  Result<Glyphs> glyphs = Error{"the font file is truncated"};
   try {
-    glyphs = ReadPcf(*bytes, &error);
+    glyphs = ReadPcf(*bytes);
   } catch (const std::exception&) {
-    error = "the font file is truncated";
+    // A table reaches past the end of the file: the message above stands.
   }
   if (!glyphs) {
-    std::cerr << "make_helv12: " << source << ": " << error << "\n";
+    std::cerr << "make_helv12: " << source << ": " << glyphs.error().message << "\n";
     return 1;
   }
 
@@ -332,9 +329,9 @@ int main(int argc, char** argv) {
   std::array<int, 128> widths{};
   size_t most_points = 0;
   for (int code = kFirstCode + 1; code <= kLastCode; ++code) {
-    std::optional<Grid> grid = PlaceOnGrid((*glyphs)[static_cast<size_t>(code)], &error);
+    Result<Grid> grid = PlaceOnGrid((*glyphs)[static_cast<size_t>(code)]);
     if (!grid) {
-      std::cerr << "make_helv12: code " << code << ": " << error << "\n";
+      std::cerr << "make_helv12: code " << code << ": " << grid.error().message << "\n";
       return 1;
     }
     OpenDotGaps(code, *grid);

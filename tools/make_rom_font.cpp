@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "gzip_file.hpp"
+#include "platform/result.hpp"
 
 namespace {
 
@@ -84,12 +85,10 @@ uint32_t DecodeUtf8(const std::vector<uint8_t>& b, size_t& pos) {
 }
 
 // PSF version 1 and 2 console fonts, 8 pixels wide and 14 high, with a Unicode table.
-std::optional<Font> LoadPsf(const std::string& path, std::string* error) {
+vortelle::platform::Result<Font> LoadPsf(const std::string& path) {
+  using vortelle::platform::Error;
   std::optional<std::vector<uint8_t>> file = vortelle::tools::ReadGzip(path);
-  if (!file) {
-    *error = "cannot read " + path;
-    return std::nullopt;
-  }
+  if (!file) return Error{"cannot read " + path};
   const std::vector<uint8_t>& b = *file;
   Font font;
   font.name = path.substr(path.find_last_of('/') + 1);
@@ -99,32 +98,27 @@ std::optional<Font> LoadPsf(const std::string& path, std::string* error) {
   bool utf8_table = false;
   if (b.size() >= 4 && b[0] == 0x36 && b[1] == 0x04) {
     if ((b[2] & 0x02) == 0) {
-      *error = path + " has no Unicode table";
-      return std::nullopt;
+      return Error{path + " has no Unicode table"};
     }
     count = (b[2] & 0x01) ? 512 : 256;
     glyph_bytes = b[3];
     pos = 4;
   } else if (b.size() >= 32 && Le32(b, 0) == 0x864AB572u) {
     if ((Le32(b, 12) & 1) == 0) {
-      *error = path + " has no Unicode table";
-      return std::nullopt;
+      return Error{path + " has no Unicode table"};
     }
     count = Le32(b, 16);
     glyph_bytes = Le32(b, 20);
     if (Le32(b, 24) != kHeight || Le32(b, 28) != 8) {
-      *error = path + " is not an 8 x 14 font";
-      return std::nullopt;
+      return Error{path + " is not an 8 x 14 font"};
     }
     pos = Le32(b, 8);
     utf8_table = true;
   } else {
-    *error = path + " is not a PSF console font";
-    return std::nullopt;
+    return Error{path + " is not a PSF console font"};
   }
   if (glyph_bytes != kHeight || pos + count * glyph_bytes > b.size()) {
-    *error = path + " is not an 8 x 14 font";
-    return std::nullopt;
+    return Error{path + " is not an 8 x 14 font"};
   }
   for (size_t i = 0; i < count; ++i) {
     Glyph glyph{};
@@ -185,10 +179,9 @@ int main(int argc, char** argv) {
   }
   std::vector<Font> fonts;
   for (const std::string& path : paths) {
-    std::string error;
-    std::optional<Font> font = LoadPsf(path, &error);
+    vortelle::platform::Result<Font> font = LoadPsf(path);
     if (!font) {
-      std::cerr << "make_rom_font: " << error << "\n";
+      std::cerr << "make_rom_font: " << font.error().message << "\n";
       return 1;
     }
     fonts.push_back(std::move(*font));

@@ -55,25 +55,23 @@ float ToSrgb(float linear) {
   return linear <= 0.0031308f ? linear * 12.92f : 1.055f * std::pow(linear, 1 / 2.4f) - 0.055f;
 }
 
-bool ReadPng(const char* path, Image& image, std::string& error) {
+vortelle::platform::Result<Image> ReadPng(const char* path) {
+  using vortelle::platform::Error;
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path)) {
-    error = png.message;
-    return false;
-  }
+  if (!png_image_begin_read_from_file(&png, path)) return Error{png.message};
   if (static_cast<uint64_t>(png.width) * png.height > kLargestInputPixels) {
     png_image_free(&png);
-    error = "the picture is larger than 100 million pixels";
-    return false;
+    return Error{"the picture is larger than 100 million pixels"};
   }
   png.format = PNG_FORMAT_RGBA;
   std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(png));
   if (!png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr)) {
-    error = png.message;
+    Error error{png.message};
     png_image_free(&png);
-    return false;
+    return error;
   }
+  Image image;
   image.width = static_cast<int>(png.width);
   image.height = static_cast<int>(png.height);
   image.pixels.resize(static_cast<size_t>(image.width) * image.height);
@@ -84,7 +82,7 @@ bool ReadPng(const char* path, Image& image, std::string& error) {
     const float alpha = rgba[4 * i + 3] / 255.0f;
     for (size_t c = 0; c < 3; ++c) image.pixels[i][c] = linear[rgba[4 * i + c]] * alpha;
   }
-  return true;
+  return image;
 }
 
 // For each output position, the source positions it takes and their weights.
@@ -217,16 +215,17 @@ int main(int argc, char** argv) {
   const char* in_path = argv[1];
   const char* out_path = argv[2];
 
-  Image image;
-  std::string error;
-  if (!ReadPng(in_path, image, error)) {
-    return Fail(std::string("cannot read ") + in_path + " as a PNG picture: " + error);
+  vortelle::platform::Result<Image> image = ReadPng(in_path);
+  if (!image) {
+    return Fail(std::string("cannot read ") + in_path +
+                " as a PNG picture: " + image.error().message);
   }
-  const Image scaled = Scale(image, kWidth, kHeight);
+  const Image scaled = Scale(*image, kWidth, kHeight);
   std::vector<uint8_t> pcx;
   for (int percent : kDitherStrengths) {
-    pcx = vortelle::images::EncodePcx(Dither(scaled, static_cast<float>(percent) / 100), &error);
-    if (pcx.empty()) return Fail("cannot encode the picture: " + error);
+    auto encoded = vortelle::images::EncodePcx(Dither(scaled, static_cast<float>(percent) / 100));
+    if (!encoded) return Fail("cannot encode the picture: " + encoded.error().message);
+    pcx = std::move(*encoded);
     if (pcx.size() <= kLargestSlotFile) {
       if (percent != 100) {
         std::fprintf(stderr,

@@ -41,9 +41,9 @@ std::optional<std::string> RecordTarget(const std::string& target, const std::st
                            : "PNG frames are files of their own; give a name such as "
                              "frames/%05d.png");
   }
-  std::string error;
-  if (*chosen == hosts::RecordFormat::PngFrames && !hosts::FramePattern::Parse(target, &error)) {
-    return "--record: " + error;
+  if (*chosen == hosts::RecordFormat::PngFrames) {
+    platform::Result<hosts::FramePattern> pattern = hosts::FramePattern::Parse(target);
+    if (!pattern) return "--record: " + pattern.error().message;
   }
   options->record = target;
   options->record_format = *chosen;
@@ -113,17 +113,16 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
   std::string log;
   cli.add_option("--log", log, "Write a line for every script line run, and how the show ended")
       ->type_name("FILE");
-  std::string adapter = "vga";
-  cli.add_option("--adapter", adapter, "The emulated display adapter (default vga)")
+  std::string adapter(platform::AdapterKindName(options.adapter));
+  cli.add_option("--adapter", adapter, "The emulated display adapter (default " + adapter + ")")
       ->type_name("KIND")
-      ->check(CLI::IsMember(
-          {"vga", "vga-mono", "ega", "ega-mono", "cga", "hercules", "hercules-with-driver"}));
+      ->check(CLI::IsMember(platform::AdapterKindNames()));
   bool no_mouse = false;
   cli.add_flag("--no-mouse", no_mouse, "The emulated PC has no mouse driver");
-  std::string speed = "period";
-  cli.add_option("--speed", speed, "Emulated drawing speed (default period)")
+  std::string speed(platform::SpeedName(options.speed));
+  cli.add_option("--speed", speed, "Emulated drawing speed (default " + speed + ")")
       ->type_name("SPEED")
-      ->check(CLI::IsMember({"max", "fast", "period", "slow"}));
+      ->check(CLI::IsMember(platform::SpeedNames()));
   cli.add_option("--free-memory", options.free_memory,
                  "Free memory of the emulated PC for pictures (default " +
                      std::to_string(platform::Dos::kDefaultFreeMemory) + ")")
@@ -155,10 +154,10 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     out << cli.help();
-    return 0;
+    return runner::kExitOk;
   } catch (const CLI::CallForVersion& version) {
     out << version.what() << '\n';
-    return 0;
+    return runner::kExitOk;
   } catch (const CLI::ParseError& error) {
     ReportUsageError(err, error.what());
     return runner::kExitUsage;
@@ -182,19 +181,18 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
   }
   if (*fps_option) options.fps = fps;
 
-  std::string error;
   for (const std::string& list : keys) {
-    auto parsed = hosts::ParseScriptedInput(list, &error);
+    auto parsed = hosts::ParseScriptedInput(list);
     if (!parsed) {
-      ReportUsageError(err, error);
+      ReportUsageError(err, parsed.error().message);
       return runner::kExitUsage;
     }
     options.keys.insert(options.keys.end(), parsed->begin(), parsed->end());
   }
   for (const std::string& item : screenshots_at) {
-    auto parsed = hosts::ParseTimedScreenshot(item, &error);
+    auto parsed = hosts::ParseTimedScreenshot(item);
     if (!parsed) {
-      ReportUsageError(err, error);
+      ReportUsageError(err, parsed.error().message);
       return runner::kExitUsage;
     }
     options.screenshots_at.push_back(std::move(*parsed));
@@ -203,8 +201,8 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
   if (!log.empty()) options.log = log;
   if (*max_ticks_option) options.max_ticks = max_ticks;
   if (*passes_option) options.passes = passes;
-  options.adapter = platform::AdapterKindFromName(adapter).value_or(platform::AdapterKind::Vga);
-  options.speed = platform::SpeedFromName(speed).value_or(platform::Speed::Period);
+  options.adapter = platform::AdapterKindFromName(adapter).value_or(options.adapter);
+  options.speed = platform::SpeedFromName(speed).value_or(options.speed);
   options.mouse = !no_mouse;
   options.square_pixels = aspect == "square";
   return options;

@@ -36,10 +36,12 @@ std::unique_ptr<platform::Host> MakeHost(const AppOptions& options,
   window.aspect = options.square_pixels ? hosts::Aspect::Square : hosts::Aspect::Monitor4x3;
   window.scale = options.scale;
   window.fullscreen = options.fullscreen;
-  std::string error;
-  std::unique_ptr<hosts::WindowHost> host = hosts::WindowHost::Open(window, &error);
-  if (!host) std::cerr << "vortelle: " << error << '\n';
-  return host;
+  platform::Result<std::unique_ptr<hosts::WindowHost>> host = hosts::WindowHost::Open(window);
+  if (!host) {
+    std::cerr << "vortelle: " << host.error().message << '\n';
+    return nullptr;
+  }
+  return std::move(*host);
 #else
   std::cerr << "vortelle: this build has no window; run the show with --headless\n";
   return nullptr;
@@ -97,10 +99,11 @@ int Run(const AppOptions& options) {
   // screen.
   bool output_failed = false;
   if (options.screenshot) {
-    std::string error;
-    if (!hosts::WritePagePng(machine.video(), platform::kFrontPage, *options.screenshot, &error)) {
+    platform::Result<void> written =
+        hosts::WritePagePng(machine.video(), platform::kFrontPage, *options.screenshot);
+    if (!written) {
       std::cerr << "vortelle: cannot write screenshot " << options.screenshot->string() << ": "
-                << error << '\n';
+                << written.error().message << '\n';
       output_failed = true;
     }
   }

@@ -61,8 +61,8 @@ ShowLength DryRun(const AppOptions& options) {
   hosts::TickEventsOptions events;
   events.screenshots = options.screenshots_at;
   events.max_ticks = options.max_ticks;
-  events.write_page = [](const platform::VideoAdapter&, const std::filesystem::path&,
-                         std::string*) { return true; };
+  events.write_page = [](const platform::VideoAdapter&,
+                         const std::filesystem::path&) -> platform::Result<void> { return {}; };
   hosts::TickEventsHost host(std::move(events));
   hosts::HeadlessOptions headless;
   headless.input = options.keys;
@@ -151,10 +151,8 @@ std::unique_ptr<Recording> Recording::Start(const AppOptions& options, std::ostr
   // else.
   std::unique_ptr<hosts::OutputFile> file;
   if (format == RecordFormat::PngFrames) {
-    std::string error;
-    std::optional<hosts::FramePattern> pattern =
-        hosts::FramePattern::Parse(target.string(), &error);
-    if (!pattern) return usage("--record: " + error);
+    platform::Result<hosts::FramePattern> pattern = hosts::FramePattern::Parse(target.string());
+    if (!pattern) return usage("--record: " + pattern.error().message);
     if (auto why = CheckFrameDirectory(pattern->Name(0))) return usage("--record: " + *why);
     recording->sink_ = std::make_unique<hosts::PngFramesSink>(std::move(*pattern));
   } else if (to_stdout) {
@@ -164,9 +162,10 @@ std::unique_ptr<Recording> Recording::Start(const AppOptions& options, std::ostr
     if (std::filesystem::is_directory(target, ignored)) {
       return usage("--record: " + target.string() + " is a directory");
     }
-    std::string error;
-    file = hosts::OutputFile::Create(target, &error);
-    if (!file) return usage("--record: " + error);
+    platform::Result<std::unique_ptr<hosts::OutputFile>> created =
+        hosts::OutputFile::Create(target);
+    if (!created) return usage("--record: " + created.error().message);
+    file = std::move(*created);
   }
 
   ShowLength length;
@@ -197,20 +196,16 @@ std::unique_ptr<Recording> Recording::Start(const AppOptions& options, std::ostr
       video.format = format;
       video.size = hosts::VideoSizeFor(four_by_three);
       video.fps = fps;
-      std::string error;
-      bool missing = false;
       // Standard output goes to ffmpeg as it is; it writes there itself.
       if (to_stdout) file.reset();
-      recording->sink_ = hosts::FfmpegSink::Start(std::move(file), video, &error, &missing);
-      if (!recording->sink_) {
-        err << "vortelle: " << error << '\n';
-        if (missing) {
-          err << "vortelle: recording video needs the ffmpeg program; on Debian it comes with "
-                 "the ffmpeg package (apt-get install ffmpeg)\n";
-        }
+      platform::Result<std::unique_ptr<hosts::FfmpegSink>> started =
+          hosts::FfmpegSink::Start(std::move(file), video);
+      if (!started) {
+        err << "vortelle: " << started.error().message << '\n';
         *exit_code = runner::kExitShowFailure;
         return nullptr;
       }
+      recording->sink_ = std::move(*started);
       break;
     }
     case RecordFormat::PngFrames:

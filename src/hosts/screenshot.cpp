@@ -85,7 +85,7 @@ bool EncodePng(std::vector<uint8_t>* out, const std::vector<png_bytep>& rows,
 
 }  // namespace
 
-bool EncodeColoursPng(const uint8_t* colours, std::vector<uint8_t>* png, std::string* error) {
+platform::Result<std::vector<uint8_t>> EncodeColoursPng(const uint8_t* colours) {
   std::vector<png_byte> pixels(static_cast<size_t>(kRowBytes) * kScreenHeight);
   std::vector<png_bytep> rows(kScreenHeight);
   for (int y = 0; y < kScreenHeight; ++y) {
@@ -96,33 +96,28 @@ bool EncodeColoursPng(const uint8_t* colours, std::vector<uint8_t>* png, std::st
       row[x / 2] = static_cast<png_byte>((in[x] & 0x0F) << 4 | (in[x + 1] & 0x0F));
     }
   }
-  png->clear();
+  std::vector<uint8_t> png;
   ErrorContext context;
-  if (EncodePng(png, rows, &context)) return true;
-  if (error) *error = context.message;
-  return false;
+  if (!EncodePng(&png, rows, &context)) return platform::Error{context.message};
+  return png;
 }
 
-bool WritePagePng(const platform::VideoAdapter& video, uint32_t page,
-                  const std::filesystem::path& file, std::string* error) {
+platform::Result<void> WritePagePng(const platform::VideoAdapter& video, uint32_t page,
+                                    const std::filesystem::path& file) {
   auto fail = [&](const std::string& why) {
-    if (error) *error = "cannot write " + file.string() + ": " + why;
-    return false;
+    return platform::Error{"cannot write " + file.string() + ": " + why};
   };
 
-  std::vector<uint8_t> png;
-  std::string encode_error;
-  if (!EncodeColoursPng(video.PageColours(page).data(), &png, &encode_error)) {
-    return fail(encode_error);
-  }
+  platform::Result<std::vector<uint8_t>> png = EncodeColoursPng(video.PageColours(page).data());
+  if (!png) return fail(png.error().message);
 
   std::FILE* out = std::fopen(file.c_str(), "wb");
   if (out == nullptr) return fail(std::strerror(errno));
-  bool written = std::fwrite(png.data(), 1, png.size(), out) == png.size();
+  bool written = std::fwrite(png->data(), 1, png->size(), out) == png->size();
   bool flushed = written && std::fflush(out) == 0 && !std::ferror(out);
   std::string flush_error = flushed ? "" : std::strerror(errno);
   bool closed = std::fclose(out) == 0;
-  if (flushed && closed) return true;
+  if (flushed && closed) return {};
 
   // A half-written picture is worse than none.
   std::error_code ignored;

@@ -17,13 +17,12 @@ std::optional<uint32_t> ParseTick(std::string_view text) {
   return value;
 }
 
-std::optional<TimedScreenshot> ParseTimedScreenshot(std::string_view text, std::string* error) {
+platform::Result<TimedScreenshot> ParseTimedScreenshot(std::string_view text) {
   size_t equals = text.find('=');
   std::optional<uint32_t> tick;
   if (equals != std::string_view::npos) tick = ParseTick(text.substr(0, equals));
   if (!tick || equals + 1 == text.size()) {
-    if (error) *error = "--screenshot-at '" + std::string(text) + "': expected TICK=FILE";
-    return std::nullopt;
+    return platform::Error{"--screenshot-at '" + std::string(text) + "': expected TICK=FILE"};
   }
   return TimedScreenshot{*tick, std::filesystem::path(std::string(text.substr(equals + 1)))};
 }
@@ -33,9 +32,9 @@ TickEventsHost::TickEventsHost(TickEventsOptions options) : options_(std::move(o
       options_.screenshots.begin(), options_.screenshots.end(),
       [](const TimedScreenshot& a, const TimedScreenshot& b) { return a.tick < b.tick; });
   if (!options_.write_page) {
-    options_.write_page = [](const platform::VideoAdapter& video, const std::filesystem::path& file,
-                             std::string* error) {
-      return WritePagePng(video, platform::kFrontPage, file, error);
+    options_.write_page = [](const platform::VideoAdapter& video,
+                             const std::filesystem::path& file) {
+      return WritePagePng(video, platform::kFrontPage, file);
     };
   }
 }
@@ -53,10 +52,10 @@ void TickEventsHost::CatchUp(platform::Machine& machine) {
   while (next_screenshot_ < options_.screenshots.size() &&
          options_.screenshots[next_screenshot_].tick <= now) {
     const TimedScreenshot& shot = options_.screenshots[next_screenshot_++];
-    std::string error;
-    if (!options_.write_page(machine.video(), shot.file, &error)) {
-      machine.err() << "vortelle: cannot write screenshot " << shot.file.string() << ": " << error
-                    << '\n';
+    platform::Result<void> written = options_.write_page(machine.video(), shot.file);
+    if (!written) {
+      machine.err() << "vortelle: cannot write screenshot " << shot.file.string() << ": "
+                    << written.error().message << '\n';
       output_failed_ = true;
     }
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/host.hpp"
+#include "platform/result.hpp"
 #include "platform/video_adapter.hpp"
 
 namespace vortelle::hosts {
@@ -20,8 +21,8 @@ struct TimedScreenshot {
   std::filesystem::path file;
 };
 
-// Parses TICK=FILE; on a bad value returns nothing and sets *error to a message that names it.
-std::optional<TimedScreenshot> ParseTimedScreenshot(std::string_view text, std::string* error);
+// Parses TICK=FILE; a bad value fails with a message that names it.
+platform::Result<TimedScreenshot> ParseTimedScreenshot(std::string_view text);
 
 // A tick count: decimal digits only, within 32 bits.
 std::optional<uint32_t> ParseTick(std::string_view text);
@@ -54,7 +55,7 @@ struct TickEventsOptions {
   // The show ends like Esc when the tick count reaches this.
   std::optional<uint32_t> max_ticks;
   // Writes the front page to a file; WritePagePng when empty.
-  std::function<bool(const platform::VideoAdapter&, const std::filesystem::path&, std::string*)>
+  std::function<platform::Result<void>(const platform::VideoAdapter&, const std::filesystem::path&)>
       write_page;
 };
 

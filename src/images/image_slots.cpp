@@ -24,17 +24,17 @@ bool IsSlotNumber(int16_t slot) { return slot >= 1 && slot <= SlotTable::kSlots;
 
 [[noreturn]] void FailOutOfMemory() { throw show::LoadFailure{kOutOfSlotMemory}; }
 
-// Opens the file and reads it into the block: 0, or -1 when the name is empty or the file cannot
+// Opens the file and reads it into the block; false when the name is empty or the file cannot
 // be opened. A file that is shorter than the block just ends the reading; one that grew since
 // its size was looked up is cut at the end of the block.
-int16_t ReadFileIntoSlot(const platform::Dos& dos, std::string_view file_name,
-                         platform::DosBlock& block) {
-  if (file_name.empty()) return -1;
+bool ReadFileIntoSlot(const platform::Dos& dos, std::string_view file_name,
+                      platform::DosBlock& block) {
+  if (file_name.empty()) return false;
   size_t limit = std::min(block.size(), kReadBlocks * kReadBlockBytes);
-  std::optional<std::vector<uint8_t>> bytes = dos.ReadFile(file_name, limit);
-  if (!bytes) return -1;
+  platform::Result<std::vector<uint8_t>> bytes = dos.ReadFile(file_name, limit);
+  if (!bytes) return false;
   std::copy(bytes->begin(), bytes->end(), block.bytes().begin());
-  return 0;
+  return true;
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ void LoadSlot(platform::Machine& machine, SlotTable& slots, std::string_view fil
   std::optional<platform::DosBlock> block =
       dos.Allocate((static_cast<size_t>(words) + 1) * sizeof(uint16_t));
   if (!block) FailOutOfMemory();
-  if (ReadFileIntoSlot(dos, file_name, *block) != 0) FailLoading(file_name);
+  if (!ReadFileIntoSlot(dos, file_name, *block)) FailLoading(file_name);
   slots.slot(slot).storage = std::move(block);
 }
 

@@ -57,11 +57,8 @@ void EncodeLine(std::span<const uint8_t> line, std::vector<uint8_t>& out) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodePcx(const ColourPicture& picture, std::string* error) {
-  auto fail = [error](const char* why) {
-    if (error) *error = why;
-    return std::vector<uint8_t>{};
-  };
+platform::Result<std::vector<uint8_t>> EncodePcx(const ColourPicture& picture) {
+  auto fail = [](const char* why) { return platform::Error{why}; };
   if (picture.width < 1 || picture.width > kLargestPcxWidth || picture.height < 1 ||
       picture.height > kLargestPcxHeight) {
     return fail("the picture must be 1 to 640 pixels wide and 1 to 350 pixels high");
@@ -91,7 +88,6 @@ std::vector<uint8_t> EncodePcx(const ColourPicture& picture, std::string* error)
     }
     for (const auto& line : lines) EncodeLine(line, out);
   }
-  if (error) error->clear();
   return out;
 }
 

@@ -2,8 +2,9 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
 #include <vector>
+
+#include "platform/result.hpp"
 
 namespace vortelle::images {
 
@@ -22,7 +23,7 @@ inline constexpr int kLargestPcxHeight = 350;
 // Each row holds plane lines 0 to 3 of an even number of bytes; runs stop at the end of a plane
 // line, and every byte from C0h up is written as a run, so any PCX reader takes the file.
 // The picture must be 1 to 640 pixels wide and 1 to 350 high, with colours 0 to 15; otherwise
-// the result is empty and *error (when given) says why.
-std::vector<uint8_t> EncodePcx(const ColourPicture& picture, std::string* error = nullptr);
+// the encoding fails and says why.
+platform::Result<std::vector<uint8_t>> EncodePcx(const ColourPicture& picture);
 
 }  // namespace vortelle::images

@@ -6,6 +6,8 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/text.hpp"
+
 namespace vortelle::platform {
 
 namespace fs = std::filesystem;
@@ -57,14 +59,6 @@ Dos::Dos(fs::path current_directory, int64_t free_memory)
 
 namespace {
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) ==
-                  std::toupper(static_cast<unsigned char>(y));
-         });
-}
-
 // The entry of `dir` named `component`: the exact name if it exists, else the first entry in
 // directory order whose name matches case-insensitively (sorted, so the choice is stable).
 std::optional<fs::path> FindEntry(const fs::path& dir, std::string_view component) {
@@ -74,7 +68,7 @@ std::optional<fs::path> FindEntry(const fs::path& dir, std::string_view componen
   std::vector<std::string> matches;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = it->path().filename().string();
-    if (EqualsIgnoreCase(name, component)) matches.push_back(std::move(name));
+    if (EqualsIgnoringAsciiCase(name, component)) matches.push_back(std::move(name));
   }
   if (matches.empty()) return std::nullopt;
   std::sort(matches.begin(), matches.end());
@@ -83,8 +77,8 @@ std::optional<fs::path> FindEntry(const fs::path& dir, std::string_view componen
 
 }  // namespace
 
-Dos::Resolved Dos::Resolve(std::string_view name) const {
-  if (name.empty()) return {{}, DosError::FileNotFound};
+Result<fs::path> Dos::Resolve(std::string_view name) const {
+  if (name.empty()) return DosFailure(DosError::FileNotFound);
   std::string text(name);
   if (text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':') {
     text.erase(0, 2);
@@ -102,7 +96,7 @@ Dos::Resolved Dos::Resolve(std::string_view name) const {
     if (!part.empty() && part != ".") components.push_back(part);
     start = slash + 1;
   }
-  if (components.empty()) return {{}, DosError::FileNotFound};
+  if (components.empty()) return DosFailure(DosError::FileNotFound);
 
   std::error_code ec;
   for (size_t i = 0; i < components.size(); ++i) {
@@ -111,41 +105,36 @@ Dos::Resolved Dos::Resolve(std::string_view name) const {
       // Appended rather than taken off the path: the parent of "." or of "dir/" is not what
       // parent_path() gives.
       dir /= "..";
-      if (last) return {dir, DosError::None};
+      if (last) return dir;
       continue;
     }
     std::optional<fs::path> entry = FindEntry(dir, components[i]);
-    if (!entry) return {{}, last ? DosError::FileNotFound : DosError::PathNotFound};
-    if (last) return {*entry, DosError::None};
-    if (!fs::is_directory(*entry, ec)) return {{}, DosError::PathNotFound};
+    if (!entry) return DosFailure(last ? DosError::FileNotFound : DosError::PathNotFound);
+    if (last) return *entry;
+    if (!fs::is_directory(*entry, ec)) return DosFailure(DosError::PathNotFound);
     dir = *entry;
   }
-  return {{}, DosError::FileNotFound};
+  return DosFailure(DosError::FileNotFound);
 }
 
 int32_t Dos::FindFileSize(std::string_view name) const {
-  Resolved resolved = Resolve(name);
-  if (resolved.error != DosError::None) return -1;
+  Result<fs::path> path = Resolve(name);
+  if (!path) return -1;
   std::error_code ec;
-  if (!fs::is_regular_file(resolved.path, ec)) return -1;
-  uintmax_t size = fs::file_size(resolved.path, ec);
+  if (!fs::is_regular_file(*path, ec)) return -1;
+  uintmax_t size = fs::file_size(*path, ec);
   if (ec) return -1;
   return static_cast<int32_t>(
       std::min<uintmax_t>(size, static_cast<uintmax_t>(std::numeric_limits<int32_t>::max())));
 }
 
-std::optional<std::vector<uint8_t>> Dos::ReadFile(std::string_view name, size_t max_bytes,
-                                                  DosError* error) const {
-  auto fail = [error](DosError e) {
-    if (error) *error = e;
-    return std::nullopt;
-  };
-  Resolved resolved = Resolve(name);
-  if (resolved.error != DosError::None) return fail(resolved.error);
+Result<std::vector<uint8_t>> Dos::ReadFile(std::string_view name, size_t max_bytes) const {
+  Result<fs::path> path = Resolve(name);
+  if (!path) return path.error();
   std::error_code ec;
-  if (fs::is_directory(resolved.path, ec)) return fail(DosError::AccessDenied);
-  std::ifstream in(resolved.path, std::ios::binary);
-  if (!in) return fail(DosError::AccessDenied);
+  if (fs::is_directory(*path, ec)) return DosFailure(DosError::AccessDenied);
+  std::ifstream in(*path, std::ios::binary);
+  if (!in) return DosFailure(DosError::AccessDenied);
   std::vector<uint8_t> bytes;
   constexpr size_t kChunk = 64 * 1024;
   while (bytes.size() < max_bytes) {
@@ -156,7 +145,6 @@ std::optional<std::vector<uint8_t>> Dos::ReadFile(std::string_view name, size_t 
     bytes.resize(old + static_cast<size_t>(in.gcount()));
     if (!in) break;
   }
-  if (error) *error = DosError::None;
   return bytes;
 }
 

@@ -5,15 +5,13 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
-namespace vortelle::platform {
+#include "platform/dos_error.hpp"
+#include "platform/result.hpp"
 
-// DOS error outcomes of opening a file, with the messages the runtime reports for them.
-enum class DosError { None, FileNotFound, PathNotFound, AccessDenied };
-const char* DosErrorMessage(DosError error);
+namespace vortelle::platform {
 
 // Memory handed out to the program (picture storage). The block gives its bytes back to the
 // free-memory count when it is destroyed, so a show cannot leak emulated memory.
@@ -50,28 +48,23 @@ class Dos {
 
   const std::filesystem::path& CurrentDirectory() const { return current_directory_; }
 
-  struct Resolved {
-    std::filesystem::path path;  // the existing entry, when error is None
-    DosError error = DosError::None;
-  };
-  // Finds the entry a DOS name refers to. A missing last component is FileNotFound, a missing
-  // directory on the way PathNotFound. Directories resolve too; callers that want files check.
-  Resolved Resolve(std::string_view name) const;
+  // Finds the existing entry a DOS name refers to. A missing last component is FileNotFound, a
+  // missing directory on the way PathNotFound. Directories resolve too; callers that want files
+  // check.
+  Result<std::filesystem::path> Resolve(std::string_view name) const;
 
   // Find-first with attribute mask 27h: the size of the regular file the name matches, or -1 when
   // the name is empty or matches nothing (directories never match). Sizes above 2 GiB read as
   // the largest signed 32-bit value.
   int32_t FindFileSize(std::string_view name) const;
 
-  // Opens and reads a whole regular file, at most max_bytes of it. On failure returns nothing
-  // and sets *error (a directory or an unreadable file is AccessDenied or FileNotFound as DOS
-  // would say).
-  std::optional<std::vector<uint8_t>> ReadFile(std::string_view name, size_t max_bytes,
-                                               DosError* error = nullptr) const;
+  // Opens and reads a whole regular file, at most max_bytes of it. A failure carries the DOS
+  // error (a directory or an unreadable file is AccessDenied, a missing one FileNotFound or
+  // PathNotFound, as DOS would say).
+  Result<std::vector<uint8_t>> ReadFile(std::string_view name, size_t max_bytes) const;
 
   // Free memory for new allocations, in bytes.
   int64_t FreeMemory() const { return total_memory_ - *in_use_; }
-  void SetTotalMemory(int64_t bytes) { total_memory_ = bytes; }
   // Takes a zero-filled block; nullopt when it does not fit.
   std::optional<DosBlock> Allocate(size_t bytes);
 

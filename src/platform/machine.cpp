@@ -27,8 +27,8 @@ void Machine::Idle(WaitKind kind) {
   host_.Idle(*this, kind);
 }
 
-void Machine::SetBiosVideoMode(uint8_t mode) {
-  if (mode == 0x10) {
+void Machine::SetBiosVideoMode(BiosVideoMode mode) {
+  if (mode == BiosVideoMode::Graphics640x350) {
     video_.ResetForMode10h();
     mode_ = DisplayMode::Graphics640x350;
   } else {
@@ -62,8 +62,9 @@ void Machine::SetSpeed(Speed speed) {
 }
 
 void Machine::ArmSync() {
-  uint64_t chunk = profile_.access_ns == 0 ? kFreeChunkAccesses
-                                           : std::max<uint64_t>(1, kChargeChunkNs / profile_.access_ns);
+  uint64_t chunk = profile_.access_ns == 0
+                       ? kFreeChunkAccesses
+                       : std::max<uint64_t>(1, kChargeChunkNs / profile_.access_ns);
   video_.SetSyncPoint(charged_accesses_ + chunk, &Machine::OnSync, this);
 }
 

@@ -19,6 +19,12 @@ namespace vortelle::platform {
 
 enum class DisplayMode { Text80x25, Graphics640x350 };
 
+// The modes the program selects through INT 10h AH=00h, by their BIOS numbers.
+enum class BiosVideoMode : uint8_t {
+  Text80x25 = 0x03,        // 80 x 25 colour text
+  Graphics640x350 = 0x10,  // 640 x 350, 16 colours
+};
+
 struct MachineOptions {
   AdapterKind adapter = AdapterKind::Vga;
   bool mouse_installed = true;
@@ -63,7 +69,7 @@ class Machine {
 
   // INT 10h AH=00h: 10h selects the 640 x 350 graphics mode (display memory cleared, page 0
   // shown), 03h the 80 x 25 colour text mode.
-  void SetBiosVideoMode(uint8_t mode);
+  void SetBiosVideoMode(BiosVideoMode mode);
   DisplayMode Mode() const { return mode_; }
   // Word 0040:0085, the character height of the current mode.
   int CharacterHeight() const { return mode_ == DisplayMode::Graphics640x350 ? 14 : 16; }
@@ -79,6 +85,7 @@ class Machine {
 
   // The one pseudo-random generator. It lives for the whole process.
   Random& random() { return random_; }
+  const Random& random() const { return random_; }
 
  private:
   static void OnSync(void* self) { static_cast<Machine*>(self)->ChargeDrawing(); }

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace vortelle::platform {
 
@@ -38,6 +40,10 @@ constexpr SpeedProfile ProfileFor(Speed speed) {
   return {};
 }
 
+// The names the command line gives the speeds: max, fast, period, slow.
 std::optional<Speed> SpeedFromName(std::string_view name);
+std::string_view SpeedName(Speed speed);
+// Every name, in the order above.
+std::vector<std::string> SpeedNames();
 
 }  // namespace vortelle::platform

@@ -29,6 +29,12 @@ std::optional<AdapterKind> AdapterKindFromName(std::string_view name) {
   return std::nullopt;
 }
 
+std::vector<std::string> AdapterKindNames() {
+  std::vector<std::string> names;
+  for (const auto& [text, kind] : kNames) names.emplace_back(text);
+  return names;
+}
+
 std::string_view AdapterKindName(AdapterKind kind) {
   for (const auto& [text, k] : kNames) {
     if (k == kind) return text;

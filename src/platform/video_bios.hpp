@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace vortelle::platform {
 
@@ -10,8 +12,12 @@ namespace vortelle::platform {
 // according to it, so every branch of the show's adapter detection can be exercised.
 enum class AdapterKind { Vga, VgaMono, Ega, EgaMono, Cga, Hercules, HerculesWithDriver };
 
+// The names the command line gives the kinds: vga, vga-mono, ega, ega-mono, cga, hercules,
+// hercules-with-driver.
 std::optional<AdapterKind> AdapterKindFromName(std::string_view name);
 std::string_view AdapterKindName(AdapterKind kind);
+// Every name, in the order above.
+std::vector<std::string> AdapterKindNames();
 
 // The detection services of interrupt 10h and the BIOS data the detection reads.
 class VideoBios {

@@ -9,6 +9,7 @@
 #include "draw/kaleidoscope.hpp"
 #include "images/image_slots.hpp"
 #include "images/pcx_decoder.hpp"
+#include "platform/text.hpp"
 #include "runner/number_reader.hpp"
 #include "runner/start_up.hpp"
 #include "runner/waits.hpp"
@@ -67,7 +68,7 @@ void Load(Show& show) {
   if (blank == std::string_view::npos) ReportError();
   std::string_view file_name = piece.substr(0, blank);
   int16_t slot = ReadRounded(piece.substr(blank + 1));
-  images::LoadSlot(show.machine, *show.slots, file_name, slot);
+  images::LoadSlot(show.machine(), *show.slots, file_name, slot);
 }
 
 }  // namespace
@@ -86,12 +87,12 @@ ClrArguments ReadClrArguments(std::string_view line) {
 namespace {
 
 void Fade(Show& show) {
-  transitions::RunFade(show.machine, show.transitions, FadeEffect(show.line));
+  transitions::RunFade(show.machine(), show.transitions, FadeEffect(show.line));
 }
 
 void Clr(Show& show) {
   const ClrArguments clr = ReadClrArguments(show.line);
-  transitions::RunClr(show.machine, show.transitions, show.screen, clr.effect, clr.colour);
+  transitions::RunClr(show.machine(), show.transitions, show.screen, clr.effect, clr.colour);
 }
 
 void MouseOn(Show& show) { show.settings.MouseOn = kTrue; }
@@ -110,7 +111,7 @@ void Size(Show& show) {
 
 void Kalid(Show& show) {
   int16_t n = ReadRounded(PieceFrom(show.line, 7));
-  draw::DrawKaleidoscope(show.machine, show.settings, n);
+  draw::DrawKaleidoscope(show.machine(), show.settings, n);
 }
 
 void Color(Show& show) {
@@ -141,7 +142,7 @@ void Print(Show& show) {
   // The colour word is worked out in 16 bits: background in the high byte.
   auto colours = static_cast<uint16_t>((static_cast<uint16_t>(s.BackColour) << 8) +
                                        static_cast<uint16_t>(s.TextColour));
-  text::PrintRomText(show.machine, s.AtRow, s.AtColumn, text, colours);
+  text::PrintRomText(show.machine(), s.AtRow, s.AtColumn, text, colours);
 }
 
 void Fprnt(Show& show) {
@@ -167,22 +168,22 @@ void Fprnt(Show& show) {
   } else if (s.AlignWordV == "MIDDLE") {
     s.TextY = RoundHalfEven((height - kTextBandHigh) / 2.0);
   }
-  text::DrawText(show.machine, screen, show.fonts, s.TextX, s.TextY, text, s.TextColour,
+  text::DrawText(show.machine(), screen, show.fonts, s.TextX, s.TextY, text, s.TextColour,
                  s.TextSize);
 }
 
-void Pause(Show& show) { PauseForInput(show.machine, show.mouse, show.settings.MouseOn); }
+void Pause(Show& show) { PauseForInput(show.machine(), show.mouse, show.settings.MouseOn); }
 
 void Delay(Show& show) {
   int16_t n = ReadRounded(Piece(show.line, 7, 8));
-  DelaySeconds(show.machine, show.mouse, n);
+  DelaySeconds(show.machine(), show.mouse, n);
 }
 
 bool IsSlotForSendOrClear(int16_t n) { return n >= 1 && n <= 5; }
 
 void Send(Show& show) {
   int16_t n = ReadRounded(PieceFrom(show.line, 6));
-  if (IsSlotForSendOrClear(n)) images::SendSlot(show.machine.video(), *show.slots, n);
+  if (IsSlotForSendOrClear(n)) images::SendSlot(show.machine().video(), *show.slots, n);
 }
 
 void Clear(Show& show) {
@@ -193,7 +194,7 @@ void Clear(Show& show) {
 void Border(Show& show) {
   int16_t c = std::clamp<int16_t>(ReadRounded(Piece(show.line, 8, 9)), 0, 15);
   show.settings.BorderColour = c;
-  draw::DrawBorder(show.machine.video(), c);
+  draw::DrawBorder(show.machine().video(), c);
 }
 
 struct Command {
@@ -241,7 +242,7 @@ std::string FoldLine(std::string_view line) {
   bool inside = false;
   for (char& c : folded) {
     if (c == kQuote) inside = !inside;
-    if (!inside && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (!inside) c = platform::AsciiUpper(c);
   }
   return folded;
 }
@@ -260,25 +261,14 @@ void RestartShow() { throw show::ShowRestart{}; }
 std::string DescribeLine(std::string_view script_name, int64_t line_number, std::string_view line) {
   std::string text(script_name);
   text += ", line " + std::to_string(line_number) + ": ";
-  size_t shown = std::min(line.size(), kShownLineChars);
-  for (size_t i = 0; i < shown; ++i) {
-    auto c = static_cast<unsigned char>(line[i]);
-    if (c < 0x20 || c > 0x7E) {
-      constexpr char kHex[] = "0123456789ABCDEF";
-      text += "\\x";
-      text += kHex[c >> 4];
-      text += kHex[c & 0x0F];
-    } else {
-      text += static_cast<char>(c);
-    }
-  }
-  if (shown < line.size()) text += "...";
+  text += platform::EscapeUnprintable(line.substr(0, kShownLineChars));
+  if (line.size() > kShownLineChars) text += "...";
   return text;
 }
 
 void RunScript(Show& show) {
   for (;;) {
-    if (show.script->AtEnd()) EndShow(show.machine, "end of script");
+    if (show.script->AtEnd()) EndShow(show.machine(), "end of script");
     ++show.line_number;
     try {
       show.raw_line = show.script->ReadLine();

@@ -16,7 +16,6 @@ constexpr const char* kErrorMessage = "ERROR";
 constexpr const char* kHerculesMessage = "You must run QBHERC.COM before running this program.";
 constexpr const char* kHerculesPrompt = "Press any key to end.";
 constexpr const char* kFatalPrompt = "Hit any key to return to system";
-constexpr uint8_t kTextMode = 0x03;
 // The run-time library prints in white on black in the graphics mode.
 constexpr uint16_t kErrorColours = 0x000F;
 }  // namespace
@@ -87,7 +86,7 @@ Player::Ending Player::HerculesExit() {
 }
 
 Player::Ending Player::LoadFailureExit(const std::string& message) {
-  machine_.SetBiosVideoMode(kTextMode);
+  machine_.SetBiosVideoMode(platform::BiosVideoMode::Text80x25);
   machine_.console().WriteLine(message);
   machine_.err() << message << '\n';
   return {kExitShowFailure, message};
@@ -95,7 +94,7 @@ Player::Ending Player::LoadFailureExit(const std::string& message) {
 
 Player::Ending Player::FatalExit(const std::string& message, const std::string& detail) {
   std::string report = detail.empty() ? message : message + ": " + detail;
-  machine_.SetBiosVideoMode(kTextMode);
+  machine_.SetBiosVideoMode(platform::BiosVideoMode::Text80x25);
   machine_.console().WriteLine(report);
   machine_.console().WriteLine(kFatalPrompt);
   machine_.err() << report << '\n' << kFatalPrompt << '\n';

@@ -16,17 +16,17 @@ constexpr int kEndOfFileMark = 0x1A;
 ScriptFile::ScriptFile(std::unique_ptr<std::istream> in) : in_(std::move(in)) {}
 
 ScriptFile ScriptFile::Open(const platform::Dos& dos, std::string_view name) {
-  auto fail = [name](platform::DosError error) {
-    return show::FatalError(platform::DosErrorMessage(error), std::string(name));
+  auto fail = [name](const platform::Error& error) {
+    return show::FatalError(error.message, std::string(name));
   };
-  platform::Dos::Resolved resolved = dos.Resolve(name);
-  if (resolved.error != platform::DosError::None) throw fail(resolved.error);
+  platform::Result<std::filesystem::path> path = dos.Resolve(name);
+  if (!path) throw fail(path.error());
   std::error_code ec;
-  if (std::filesystem::is_directory(resolved.path, ec)) {
-    throw fail(platform::DosError::AccessDenied);
+  if (std::filesystem::is_directory(*path, ec)) {
+    throw fail(platform::DosFailure(platform::DosError::AccessDenied));
   }
-  auto file = std::make_unique<std::ifstream>(resolved.path, std::ios::binary);
-  if (!*file) throw fail(platform::DosError::AccessDenied);
+  auto file = std::make_unique<std::ifstream>(*path, std::ios::binary);
+  if (!*file) throw fail(platform::DosFailure(platform::DosError::AccessDenied));
   return ScriptFile(std::move(file));
 }
 

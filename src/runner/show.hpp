@@ -18,7 +18,8 @@ namespace vortelle::runner {
 
 struct Show;
 
-// Watches a show from outside without changing it: the run log and tests.
+// Watches a show from outside without changing it: the run log and tests. It sees the show, and
+// the machine through it, as const.
 class ShowObserver {
  public:
   virtual ~ShowObserver() = default;
@@ -39,11 +40,14 @@ class ShowObserver {
 struct Show {
   Show(platform::Machine& machine, std::string command_tail, int pass = 1,
        ShowObserver* observer = nullptr)
-      : machine(machine), command_tail(std::move(command_tail)), pass(pass), observer(observer) {}
+      : command_tail(std::move(command_tail)), pass(pass), observer(observer), machine_(&machine) {}
   Show(const Show&) = delete;
   Show& operator=(const Show&) = delete;
 
-  platform::Machine& machine;
+  // The machine the show runs on; const through a const Show.
+  platform::Machine& machine() { return *machine_; }
+  const platform::Machine& machine() const { return *machine_; }
+
   show::ScreenState screen;
   show::ShowSettings settings;
   std::optional<images::SlotTable> slots;  // created by start-up once the splash screen is done
@@ -60,6 +64,9 @@ struct Show {
   std::string raw_line;     // that line as read
   std::string line;         // ScriptLine: the same after FoldLine
   ShowObserver* observer = nullptr;
+
+ private:
+  platform::Machine* machine_;
 };
 
 }  // namespace vortelle::runner

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/text.hpp"
 #include "runner/interpreter.hpp"
 #include "runner/splash.hpp"
 #include "show/show_errors.hpp"
@@ -21,8 +22,6 @@ constexpr uint8_t kHerculesDriverQuery = 0xEF;
 constexpr uint8_t kDisplayCodeMonoAnalogue = 7;
 constexpr uint8_t kDisplayCodeColourAnalogue = 8;
 constexpr uint8_t kEgaSwitchBits = 0x06;
-constexpr uint8_t kVideoModeGraphics = 0x10;  // 640 x 350, 16 colours
-constexpr uint8_t kVideoModeText = 0x03;      // 80 x 25 colour text
 constexpr int16_t kVideoModeCode640x350 = 5;
 
 // Detection without the stored answer.
@@ -86,7 +85,7 @@ uint16_t FirstTestedBit(uint16_t flags) {
 
 uint16_t DetectAdapter(Show& show) {
   if (show.adapter_flags != 0) return show.adapter_flags;
-  show.adapter_flags = ProbeAdapter(show.machine.bios());
+  show.adapter_flags = ProbeAdapter(show.machine().bios());
   return show.adapter_flags;
 }
 
@@ -101,13 +100,13 @@ bool HerculesDriverPresent(platform::Machine& machine) {
 void SetVideoMode(platform::Machine& machine, show::ScreenState& screen) {
   // The show only ever asks for code 5; there is no other mode to select.
   if (screen[show::ScreenWord::VideoMode] != kVideoModeCode640x350) return;
-  machine.SetBiosVideoMode(kVideoModeGraphics);
+  machine.SetBiosVideoMode(platform::BiosVideoMode::Graphics640x350);
   screen[show::ScreenWord::ScreenWidth] = static_cast<int16_t>(platform::kScreenWidth);
   screen[show::ScreenWord::ScreenHeight] = static_cast<int16_t>(platform::kScreenHeight);
 }
 
 void EndShowScreen(platform::Machine& machine) {
-  machine.SetBiosVideoMode(kVideoModeText);
+  machine.SetBiosVideoMode(platform::BiosVideoMode::Text80x25);
   platform::Console& console = machine.console();
   console.Clear();
   console.SetColours(7, 0, 0);
@@ -122,15 +121,11 @@ void EndShow(platform::Machine& machine, std::string reason) {
 std::string ScriptNameFromTail(std::string_view tail) {
   size_t first = tail.find_first_not_of(' ');
   if (first == std::string_view::npos) return kDefaultScriptName;
-  std::string name(tail.substr(first));
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return name;
+  return platform::AsciiUpper(tail.substr(first));
 }
 
 void StartUp(Show& show) {
-  platform::Machine& machine = show.machine;
+  platform::Machine& machine = show.machine();
   show::ScreenState& screen = show.screen;
   show::ShowSettings& settings = show.settings;
 

@@ -2,37 +2,44 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace vortelle::show {
 
 // The ways out of a show. The interpreter never returns: these travel up to the Player, which
-// runs the matching exit path and turns them into an exit code.
+// runs the matching exit path and turns them into an exit code. They share one base, so that
+// code which must let every one of them through can catch ShowExit and rethrow.
+struct ShowExit {
+  virtual ~ShowExit() = default;
+};
 
 // EndShow: the end of the script, or Esc / the left button during a wait. Exit code 0.
-struct ShowEnded {
+struct ShowEnded : ShowExit {
+  explicit ShowEnded(std::string reason = {}) : reason(std::move(reason)) {}
   std::string reason;  // for the run log: "end of script", "Esc or left mouse button"
 };
 
 // RestartShow (LOOP): start-up runs again from its first step.
-struct ShowRestart {};
+struct ShowRestart : ShowExit {};
 
 // ReportError: "ERROR" at the text cursor, program ends.
-struct ScriptErrorReport {};
+struct ScriptErrorReport : ShowExit {};
 
 // The Hercules-class machine without its resident driver.
-struct HerculesDriverMissing {};
+struct HerculesDriverMissing : ShowExit {};
 
 // A picture-loading failure: text mode, the message, program ends. The thrower only throws; the
 // Player switches to text mode and writes the message on the screen and to the terminal.
-struct LoadFailure {
-  std::string
-      message;  // "Ran Out of memory for PCX arrays" or "An Error has occured loading file X"
+struct LoadFailure : ShowExit {
+  explicit LoadFailure(std::string message) : message(std::move(message)) {}
+  // "Ran Out of memory for PCX arrays" or "An Error has occured loading file X"
+  std::string message;
 };
 
 // The fatal error report: the standard message ("File not found", "Illegal function call", ...)
 // and, where known, where it happened. `detail` is filled in by whoever knows the location (the
 // interpreter adds the script name, line number and line text).
-class FatalError : public std::runtime_error {
+class FatalError : public ShowExit, public std::runtime_error {
  public:
   explicit FatalError(std::string message, std::string detail = {})
       : std::runtime_error(message), message_(std::move(message)), detail_(std::move(detail)) {}
@@ -46,8 +53,6 @@ class FatalError : public std::runtime_error {
 };
 
 inline constexpr const char* kIllegalFunctionCall = "Illegal function call";
-inline constexpr const char* kFileNotFound = "File not found";
-inline constexpr const char* kPathNotFound = "Path not found";
 inline constexpr const char* kOutOfMemory = "Out of memory";
 inline constexpr const char* kOverflow = "Overflow";
 

@@ -64,9 +64,8 @@ void LoadFont(platform::Machine& machine, const show::ScreenState& screen, FontT
 
   // Nothing after record 96 is ever read, so the largest possible font bounds the read.
   constexpr size_t kMaxBytes = static_cast<size_t>(kRecords) * kMaxRecordLength;
-  platform::DosError error = platform::DosError::None;
-  std::optional<std::vector<uint8_t>> file = machine.dos().ReadFile(file_name, kMaxBytes, &error);
-  if (!file) throw show::FatalError(platform::DosErrorMessage(error), file_name);
+  platform::Result<std::vector<uint8_t>> file = machine.dos().ReadFile(file_name, kMaxBytes);
+  if (!file) throw show::FatalError(file.error().message, file_name);
   const std::vector<uint8_t>& bytes = *file;
 
   const Header header = ReadHeader(bytes);

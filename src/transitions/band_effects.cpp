@@ -27,10 +27,6 @@ uint16_t MapMaskWord(uint8_t planes) {
                                static_cast<uint8_t>(platform::SequencerRegister::MapMask));
 }
 
-void RunMoves(platform::Machine& machine, const std::vector<BlockMove>& moves) {
-  for (const BlockMove& move : moves) RunMove(machine.video(), move);
-}
-
 }  // namespace
 
 void MoveBlockInterleaved(VideoAdapter& video, int16_t src_column, int16_t src_row,
@@ -46,11 +42,6 @@ void MoveBlockInterleaved(VideoAdapter& video, int16_t src_column, int16_t src_r
     destination += advance;
   }
   video.OutWord(kGraphicsPort, gfx::kWriteMode0);
-}
-
-void MoveBlock(VideoAdapter& video, int16_t src_column, int16_t src_row, int16_t width_bytes,
-               int16_t rows, int16_t dst_column, int16_t dst_row) {
-  MoveBlockInterleaved(video, src_column, src_row, width_bytes, rows, dst_column, dst_row, 0);
 }
 
 void RunMove(VideoAdapter& video, const BlockMove& m) {
@@ -102,27 +93,6 @@ std::vector<BlockMove> SlideMoves(Slide slide, int16_t x1, int16_t y1, int16_t x
     }
   }
   return moves;
-}
-
-void SlideInterlaced(platform::Machine& machine, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
-                     int16_t dx, int16_t dy) {
-  RunMoves(machine, SlideMoves(Slide::Interlaced, x1, y1, x2, y2, dx, dy));
-}
-void SlideUp(platform::Machine& machine, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t dx,
-             int16_t dy) {
-  RunMoves(machine, SlideMoves(Slide::Up, x1, y1, x2, y2, dx, dy));
-}
-void SlideRight(platform::Machine& machine, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
-                int16_t dx, int16_t dy) {
-  RunMoves(machine, SlideMoves(Slide::Right, x1, y1, x2, y2, dx, dy));
-}
-void SlideLeft(platform::Machine& machine, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
-               int16_t dx, int16_t dy) {
-  RunMoves(machine, SlideMoves(Slide::Left, x1, y1, x2, y2, dx, dy));
-}
-void SlideDown(platform::Machine& machine, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
-               int16_t dx, int16_t dy) {
-  RunMoves(machine, SlideMoves(Slide::Down, x1, y1, x2, y2, dx, dy));
 }
 
 void CopyMaskedTile(platform::Machine& machine, int16_t tile_column, int16_t tile_row,

@@ -15,31 +15,18 @@ namespace vortelle::transitions {
 
 // Copies width_bytes bytes of each of `rows` rows from the back page, starting at byte column
 // src_column (counted from 1) of row src_row, to the front page at byte column dst_column
-// (counted from 1) of row dst_row; all four planes at once through the latches. Relies on the
-// map mask enabling all four planes; leaves write mode 0.
-void MoveBlock(platform::VideoAdapter& video, int16_t src_column, int16_t src_row,
-               int16_t width_bytes, int16_t rows, int16_t dst_column, int16_t dst_row);
-// As MoveBlock, but after every copied row source and destination advance skip_rows + 1 rows.
+// (counted from 1) of row dst_row; all four planes at once through the latches. After every
+// copied row source and destination advance skip_rows + 1 rows. Relies on the map mask enabling
+// all four planes; leaves write mode 0.
 void MoveBlockInterleaved(platform::VideoAdapter& video, int16_t src_column, int16_t src_row,
                           int16_t width_bytes, int16_t rows, int16_t dst_column, int16_t dst_row,
                           int16_t skip_rows);
 
 // --- Slides --------------------------------------------------------------------------------------
 // Byte columns x1..x2 (counted from 1) and rows y1..y2 of the back page move into place at byte
-// column dx and row dy of the front page from an edge.
+// column dx and row dy of the front page from an edge, in a series of block moves.
 
-void SlideInterlaced(platform::Machine& machine, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
-                     int16_t dx, int16_t dy);
-void SlideUp(platform::Machine& machine, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t dx,
-             int16_t dy);
-void SlideRight(platform::Machine& machine, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
-                int16_t dx, int16_t dy);
-void SlideLeft(platform::Machine& machine, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
-               int16_t dx, int16_t dy);
-void SlideDown(platform::Machine& machine, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
-               int16_t dx, int16_t dy);
-
-// One move of a slide: MoveBlock's arguments, and MoveBlockInterleaved's when skip_rows > 0.
+// One move of a slide: MoveBlockInterleaved's arguments.
 struct BlockMove {
   int16_t src_column = 0, src_row = 0, width_bytes = 0, rows = 0, dst_column = 0, dst_row = 0;
   int16_t skip_rows = 0;

@@ -48,9 +48,8 @@ TEST(KeyNames, GiveBiosKeyStrings) {
 }
 
 TEST(ScriptedInput, ParsesKeysAndButtons) {
-  std::string error;
-  auto input = ParseScriptedInput("ENTER@100,RIGHT@120-130,a@5,@@7,left@0", &error);
-  ASSERT_TRUE(input) << error;
+  auto input = ParseScriptedInput("ENTER@100,RIGHT@120-130,a@5,@@7,left@0");
+  ASSERT_TRUE(input) << input.error().message;
   ASSERT_EQ(input->size(), 5u);
   EXPECT_EQ((*input)[0].key, "\r");
   EXPECT_EQ((*input)[0].tick, 100u);
@@ -61,7 +60,7 @@ TEST(ScriptedInput, ParsesKeysAndButtons) {
   EXPECT_EQ((*input)[3].key, "@");
   EXPECT_EQ((*input)[4].button, platform::kMouseLeft);
   EXPECT_FALSE((*input)[4].release_tick);
-  EXPECT_TRUE(ParseScriptedInput("", &error)->empty());
+  EXPECT_TRUE(ParseScriptedInput("")->empty());
 }
 
 TEST(ScriptedInput, NamesTheBadItem) {
@@ -77,20 +76,20 @@ TEST(ScriptedInput, NamesTheBadItem) {
       {"A@1x", "not a number"},
   };
   for (const auto& [list, part] : kCases) {
-    std::string error;
-    EXPECT_FALSE(ParseScriptedInput(list, &error)) << list;
+    auto input = ParseScriptedInput(list);
+    ASSERT_FALSE(input) << list;
+    const std::string& error = input.error().message;
     EXPECT_NE(error.find(part), std::string::npos) << list << ": " << error;
   }
 }
 
 TEST(ScriptedInput, ParsesTimedScreenshots) {
-  std::string error;
-  auto shot = ParseTimedScreenshot("120=out/a=b.png", &error);
+  auto shot = ParseTimedScreenshot("120=out/a=b.png");
   ASSERT_TRUE(shot);
   EXPECT_EQ(shot->tick, 120u);
   EXPECT_EQ(shot->file, "out/a=b.png");
   for (std::string bad : {"120", "=a.png", "x=a.png", "120="}) {
-    EXPECT_FALSE(ParseTimedScreenshot(bad, &error)) << bad;
+    EXPECT_FALSE(ParseTimedScreenshot(bad)) << bad;
   }
 }
 

@@ -61,7 +61,7 @@ TEST(ScreenPicture, TextScreenIsDrawnInTheRomCharacters) {
   testing::TestMachine test;
   ScreenPicture picture;
   picture.Capture(test.machine);
-  test.machine.SetBiosVideoMode(0x03);
+  test.machine.SetBiosVideoMode(platform::BiosVideoMode::Text80x25);
   platform::Console& console = test.machine.console();
   console.Locate(2, 3);
   console.Write("Hi");
@@ -225,8 +225,7 @@ TEST(GifSink, DecodersReadBackEveryPixelAndDelay) {
       }
     }
     std::filesystem::path file = dir.path() / "out.gif";
-    std::string error;
-    hosts::GifSink sink(hosts::OutputFile::Create(file, &error), {});
+    hosts::GifSink sink(std::move(*hosts::OutputFile::Create(file)), {});
     ScreenPicture picture;
     sink.Frame(picture, picture.Capture(test.machine), 0);
     std::vector<uint8_t> colours(picture.Colours(),
@@ -328,13 +327,12 @@ TEST(FramePattern, TakesOneNumberAndNothingElseForAConversion) {
            {"%05.png", false, ""},
            {"end%", false, ""},
        }) {
-    std::string error;
-    std::optional<hosts::FramePattern> pattern = hosts::FramePattern::Parse(c.pattern, &error);
-    ASSERT_EQ(pattern.has_value(), c.valid) << c.pattern;
+    platform::Result<hosts::FramePattern> pattern = hosts::FramePattern::Parse(c.pattern);
+    ASSERT_EQ(pattern.ok(), c.valid) << c.pattern;
     if (pattern) {
       EXPECT_EQ(pattern->Name(42), c.frame_42);
     } else {
-      EXPECT_NE(error.find(c.pattern), std::string::npos) << error;
+      EXPECT_NE(pattern.error().message.find(c.pattern), std::string::npos);
     }
   }
 }

@@ -87,8 +87,8 @@ TEST(Screenshot, WritesThePageAsAPaletteImageWithTheScreenAspect) {
   video.SetPixelColour(platform::kBackPage, 1, 1, 9);  // must not leak into the front page shot
 
   fs::path file = TempFile("screenshot_front.png");
-  std::string error;
-  ASSERT_TRUE(hosts::WritePagePng(video, platform::kFrontPage, file, &error)) << error;
+  auto written = hosts::WritePagePng(video, platform::kFrontPage, file);
+  ASSERT_TRUE(written) << written.error().message;
   DecodedPng png = Decode(file);
   ASSERT_TRUE(png.ok);
   EXPECT_EQ(png.width, static_cast<png_uint_32>(kScreenWidth));
@@ -116,9 +116,10 @@ TEST(Screenshot, WritesThePageAsAPaletteImageWithTheScreenAspect) {
 
 TEST(Screenshot, ReportsAFileThatCannotBeWritten) {
   testing::TestMachine t;
-  std::string error;
   fs::path file = TempFile("no_such_directory") / "shot.png";
-  EXPECT_FALSE(hosts::WritePagePng(t.machine.video(), platform::kFrontPage, file, &error));
+  auto written = hosts::WritePagePng(t.machine.video(), platform::kFrontPage, file);
+  ASSERT_FALSE(written);
+  const std::string& error = written.error().message;
   EXPECT_NE(error.find("shot.png"), std::string::npos) << error;
   EXPECT_FALSE(fs::exists(file));
 }

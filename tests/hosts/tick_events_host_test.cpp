@@ -28,16 +28,16 @@ TEST(TickEventsHost, TimedScreenshotsSeeTheScreenBeforeTheTicksDrawing) {
   testing::PlayOptions options;
   options.events.screenshots = {{108, "b.png"}, {90, "a.png"}, {5000, "never.png"}, {110, "c.png"}};
   options.events.write_page = [&run, &shots](const platform::VideoAdapter& video,
-                                             const std::filesystem::path& file, std::string*) {
+                                             const std::filesystem::path& file) {
     shots.push_back({file.string(), run.machine->clock().Ticks(),
                      video.PixelColour(platform::kFrontPage, kX, kY)});
-    return true;
+    return platform::Result<void>{};
   };
   // The second line starts at tick 108 and paints a pixel in a colour the splash screen never
-  // uses.
-  run.recorder.on_line = [](const runner::Show& show) {
+  // uses. The observer sees the show as const, so the pixel is painted through the run's machine.
+  run.recorder.on_line = [&run](const runner::Show& show) {
     if (show.line_number == 2) {
-      show.machine.video().SetPixelColour(platform::kFrontPage, kX, kY, kMagenta);
+      run.machine->video().SetPixelColour(platform::kFrontPage, kX, kY, kMagenta);
     }
   };
   EXPECT_EQ(run.Play("DELAY 1\r\nBOLD OFF\r\nDELAY 1\r\n", options), runner::kExitOk);
@@ -57,10 +57,8 @@ TEST(TickEventsHost, ScreenshotThatCannotBeWrittenIsReported) {
   testing::ShowRun run;
   testing::PlayOptions options;
   options.events.screenshots = {{95, "x.png"}};
-  options.events.write_page = [](const platform::VideoAdapter&, const std::filesystem::path&,
-                                 std::string* error) {
-    *error = "disk full";
-    return false;
+  options.events.write_page = [](const platform::VideoAdapter&, const std::filesystem::path&) {
+    return platform::Result<void>(platform::Error{"disk full"});
   };
   EXPECT_EQ(run.Play("DELAY 1\r\n", options), runner::kExitOk);
   EXPECT_EQ(run.err.str(), "vortelle: cannot write screenshot x.png: disk full\n");

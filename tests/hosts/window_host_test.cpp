@@ -159,11 +159,11 @@ class WindowOnX : public ::testing::Test {
 
   void Open(hosts::WindowOptions options) {
     options.title = "VortelleTest";
-    std::string error;
-    host_ = hosts::WindowHost::Open(options, &error);
-    ASSERT_TRUE(host_) << error;
+    auto host = hosts::WindowHost::Open(options);
+    ASSERT_TRUE(host) << host.error().message;
+    host_ = std::move(*host);
     machine_ = std::make_unique<platform::Machine>(*host_, Quiet());
-    machine_->SetBiosVideoMode(0x10);
+    machine_->SetBiosVideoMode(platform::BiosVideoMode::Graphics640x350);
   }
   platform::MachineOptions Quiet() {
     platform::MachineOptions options;
@@ -237,7 +237,7 @@ TEST_F(WindowOnX, FourByThreeStretchesTheRowsAndTextModeShowsTheConsole) {
   EXPECT_EQ(shot->At(5, 475), Rgb(4));
 
   // Text mode: the console's background colour fills its cells.
-  machine_->SetBiosVideoMode(0x03);
+  machine_->SetBiosVideoMode(platform::BiosVideoMode::Text80x25);
   machine_->console().SetColours(15, 1, 0);
   machine_->console().Clear();
   host_->PresentNow(*machine_);

@@ -67,7 +67,7 @@ TEST(PcxDecoder, StandardPictureFillsTheBackPageAndLeavesTheFrontPage) {
   video.WriteSequencer(platform::SequencerRegister::MapMask, 0x03);
 
   images::SlotTable slots(t.machine);
-  Bytes file = images::EncodePcx(picture);
+  Bytes file = images::EncodePcx(picture).value();
   slots.slot(1).storage = t.machine.dos().Allocate(file.size());
   std::copy(file.begin(), file.end(), slots.slot(1).storage->bytes().begin());
   images::SendSlot(video, slots, 1);
@@ -155,7 +155,7 @@ TEST(PcxDecoder, SmallPictureCoversOnlyItsCorner) {
     for (int x = 0; x < 640; ++x) video.SetPixelColour(kBackPage, x, y, 9);
   }
   images::ColourPicture small = testing::PatternPicture(320, 200);
-  DecodePcx(video, images::EncodePcx(small), kBackPage);
+  DecodePcx(video, images::EncodePcx(small).value(), kBackPage);
   for (int y = 0; y < 350; ++y) {
     for (int x = 0; x < 640; ++x) {
       int want = x < 320 && y < 200 ? small.colours[static_cast<size_t>(y * 320 + x)] : 9;

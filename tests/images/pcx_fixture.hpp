@@ -33,7 +33,7 @@ inline images::ColourPicture PatternPicture(int width = platform::kScreenWidth,
 
 inline std::vector<uint8_t> PatternPcx(int width = platform::kScreenWidth,
                                        int height = platform::kScreenHeight, int seed = 1) {
-  return images::EncodePcx(PatternPicture(width, height, seed));
+  return images::EncodePcx(PatternPicture(width, height, seed)).value();
 }
 
 // A PCX file with the header fields the decoder reads, followed by `data` as it stands.

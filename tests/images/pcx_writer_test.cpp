@@ -13,7 +13,7 @@ using images::ColourPicture;
 using images::EncodePcx;
 
 TEST(PcxWriter, WritesAFourPlaneHeaderWithEvenLinesAndThePalette) {
-  std::vector<uint8_t> file = EncodePcx(testing::PatternPicture(321, 10));
+  std::vector<uint8_t> file = EncodePcx(testing::PatternPicture(321, 10)).value();
   ASSERT_GT(file.size(), 128u);
   EXPECT_EQ(file[0], 0x0A);
   EXPECT_EQ(file[2], 1);
@@ -32,7 +32,7 @@ TEST(PcxWriter, WritesAFourPlaneHeaderWithEvenLinesAndThePalette) {
 TEST(PcxWriter, RunsStayWithinPlaneLinesAndHighBytesAreAlwaysRuns) {
   ColourPicture picture{64, 3, std::vector<uint8_t>(64 * 3, 15)};  // all bytes FFh: long runs
   for (int x = 0; x < 64; x += 3) picture.colours[static_cast<size_t>(64 + x)] = 0;
-  std::vector<uint8_t> file = EncodePcx(picture);
+  std::vector<uint8_t> file = EncodePcx(picture).value();
   const size_t line = 8;
   size_t in_line = 0;
   for (size_t i = 128; i < file.size();) {
@@ -55,7 +55,7 @@ TEST(PcxWriter, PicturesComeBackFromTheDecoderPixelForPixel) {
   for (auto [w, h] : {std::pair{640, 350}, {1, 1}, {100, 37}}) {
     testing::TestMachine t;
     ColourPicture picture = testing::PatternPicture(w, h, 3);
-    images::DecodePcx(t.machine.video(), EncodePcx(picture), platform::kBackPage);
+    images::DecodePcx(t.machine.video(), EncodePcx(picture).value(), platform::kBackPage);
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
         ASSERT_EQ(t.machine.video().PixelColour(platform::kBackPage, x, y),
@@ -67,13 +67,14 @@ TEST(PcxWriter, PicturesComeBackFromTheDecoderPixelForPixel) {
 }
 
 TEST(PcxWriter, RefusesPicturesItCannotEncode) {
-  std::string error;
-  EXPECT_TRUE(EncodePcx({641, 1, std::vector<uint8_t>(641)}, &error).empty());
-  EXPECT_NE(error, "");
-  EXPECT_TRUE(EncodePcx({0, 0, {}}, &error).empty());
-  EXPECT_TRUE(EncodePcx({2, 2, {0, 1, 2}}, &error).empty());
-  EXPECT_TRUE(EncodePcx({2, 1, {0, 16}}, &error).empty());
-  EXPECT_NE(error.find("15"), std::string::npos);
+  auto too_wide = EncodePcx({641, 1, std::vector<uint8_t>(641)});
+  ASSERT_FALSE(too_wide.ok());
+  EXPECT_NE(too_wide.error().message, "");
+  EXPECT_FALSE(EncodePcx({0, 0, {}}).ok());
+  EXPECT_FALSE(EncodePcx({2, 2, {0, 1, 2}}).ok());
+  auto bad_colour = EncodePcx({2, 1, {0, 16}});
+  ASSERT_FALSE(bad_colour.ok());
+  EXPECT_NE(bad_colour.error().message.find("15"), std::string::npos);
 }
 
 }  // namespace

@@ -76,9 +76,9 @@ TEST_F(DosTest, AMissingDirectoryIsPathNotFoundAndAMissingFileIsFileNotFound) {
       {"", DosError::FileNotFound},
   };
   for (const Case& c : cases) {
-    DosError error = DosError::None;
-    EXPECT_FALSE(dos.ReadFile(c.name, 100, &error).has_value()) << c.name;
-    EXPECT_EQ(error, c.error) << c.name;
+    auto bytes = dos.ReadFile(c.name, 100);
+    ASSERT_FALSE(bytes.ok()) << c.name;
+    EXPECT_EQ(bytes.error().dos, c.error) << c.name;
   }
   EXPECT_STREQ(platform::DosErrorMessage(DosError::FileNotFound), "File not found");
   EXPECT_STREQ(platform::DosErrorMessage(DosError::PathNotFound), "Path not found");
@@ -87,14 +87,14 @@ TEST_F(DosTest, AMissingDirectoryIsPathNotFoundAndAMissingFileIsFileNotFound) {
 TEST_F(DosTest, ReadFileReadsUpToTheLimitAndRefusesDirectories) {
   Dos dos(root_);
   auto bytes = dos.ReadFile("pics\\sub\\PHOTO.PCX", 4);
-  ASSERT_TRUE(bytes.has_value());
+  ASSERT_TRUE(bytes.ok());
   EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "0123");
   bytes = dos.ReadFile("README.TXT", 100);
-  ASSERT_TRUE(bytes.has_value());
+  ASSERT_TRUE(bytes.ok());
   EXPECT_EQ(bytes->size(), 3u);
-  DosError error = DosError::None;
-  EXPECT_FALSE(dos.ReadFile("DATA", 100, &error).has_value());
-  EXPECT_EQ(error, DosError::AccessDenied);
+  auto directory = dos.ReadFile("DATA", 100);
+  ASSERT_FALSE(directory.ok());
+  EXPECT_EQ(directory.error().dos, DosError::AccessDenied);
 }
 
 TEST(Dos, BlocksGiveTheirMemoryBack) {

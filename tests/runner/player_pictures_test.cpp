@@ -19,7 +19,7 @@ constexpr int kGreen = 2;
 void WritePicture(const testing::TempDirectory& dir) {
   images::ColourPicture picture{platform::kScreenWidth, platform::kScreenHeight, {}};
   picture.colours.assign(static_cast<size_t>(picture.width * picture.height), kGreen);
-  std::vector<uint8_t> pcx = images::EncodePcx(picture);
+  std::vector<uint8_t> pcx = images::EncodePcx(picture).value();
   dir.Write("p.pcx", std::string(pcx.begin(), pcx.end()));
 }
 

@@ -21,9 +21,8 @@ using testing::Snapshot;
 
 PlayOptions WithKeys(std::string_view keys, uint32_t pause_ticks = 90) {
   PlayOptions options;
-  std::string error;
-  auto input = hosts::ParseScriptedInput(keys, &error);
-  EXPECT_TRUE(input) << error;
+  auto input = hosts::ParseScriptedInput(keys);
+  EXPECT_TRUE(input) << input.error().message;
   if (input) options.headless.input = *input;
   options.headless.pause_ticks = pause_ticks;
   return options;
@@ -272,10 +271,10 @@ TEST(Player, StarvedPauseStillWaitsForTheTickLimitAndScreenshots) {
   int shots = 0;
   options = WithKeys("", 0);
   options.events.screenshots = {{400, "x.png"}};
-  options.events.write_page = [&shots](const platform::VideoAdapter&, const std::filesystem::path&,
-                                       std::string*) {
+  options.events.write_page = [&shots](const platform::VideoAdapter&,
+                                       const std::filesystem::path&) {
     ++shots;
-    return true;
+    return platform::Result<void>{};
   };
   EXPECT_EQ(shot.Play("PAUSE\r\n", options), runner::kExitStarved);
   EXPECT_EQ(shots, 1);
@@ -296,11 +295,12 @@ TEST(Player, TickLimitEndsLikeEsc) {
 TEST(Player, LoopRestoresEveryStartValueWhileTheGeneratorMovesOn) {
   ShowRun run;
   std::vector<uint32_t> drawn;
-  // Something in the first pass draws from the generator.
-  run.recorder.on_line = [&drawn](const Show& show) {
+  // Something in the first pass draws from the generator. The observer sees the show as const;
+  // the test reaches the machine through the run instead.
+  run.recorder.on_line = [&run, &drawn](const Show& show) {
     if (show.pass == 1 && show.line_number == 1) {
-      show.machine.random().NextRandom();
-      drawn.push_back(show.machine.random().state());
+      run.machine->random().NextRandom();
+      drawn.push_back(run.machine->random().state());
     }
   };
   PlayOptions options;

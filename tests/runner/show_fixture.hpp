@@ -53,10 +53,10 @@ class Recorder : public runner::ShowObserver {
   void LineFinished(const runner::Show& show) override {
     Snapshot& last = lines.back();
     last.finished = true;
-    last.tick_finished = show.machine.clock().Ticks();
+    last.tick_finished = show.machine().clock().Ticks();
     last.settings = show.settings;
     last.screen = show.screen;
-    last.random_state = show.machine.random().state();
+    last.random_state = show.machine().random().state();
   }
   void ShowFinished(uint32_t tick, int exit_code, std::string_view how) override {
     end_tick = tick;
@@ -78,11 +78,11 @@ class Recorder : public runner::ShowObserver {
     s.pass = show.pass;
     s.line_number = show.line_number;
     s.raw_line = show.raw_line;
-    s.tick_started = show.machine.clock().Ticks();
+    s.tick_started = show.machine().clock().Ticks();
     s.settings = show.settings;
     s.screen = show.screen;
     s.script_name = show.script_name;
-    s.random_state = show.machine.random().state();
+    s.random_state = show.machine().random().state();
     return s;
   }
 };

@@ -9,8 +9,9 @@ namespace vortelle::testing {
 
 // A headless machine in mode 10h with free drawing, its terminal output captured.
 struct TestMachine {
-  explicit TestMachine(platform::MachineOptions options = Defaults()) : machine(host, Fill(options)) {
-    machine.SetBiosVideoMode(0x10);
+  explicit TestMachine(platform::MachineOptions options = Defaults())
+      : machine(host, Fill(options)) {
+    machine.SetBiosVideoMode(platform::BiosVideoMode::Graphics640x350);
   }
   static platform::MachineOptions Defaults() {
     platform::MachineOptions options;

@@ -123,7 +123,8 @@ TEST(BandEffects, SlidesStartFromTheirEdge) {
   EXPECT_EQ(moves(Slide::Interlaced)[0], (BlockMove{1, 0, 1, 175, 80, 0, 1}));
   EXPECT_EQ(moves(Slide::Interlaced)[1], (BlockMove{80, 1, 1, 175, 1, 1, 1}));
 
-  // On the screen, after SlideDown's first move rows 0 to 9 show the picture's rows 340 to 349.
+  // On the screen, after the downward slide's first move rows 0 to 9 show the picture's rows 340 to
+  // 349.
   {
     testing::TransitionFixture f;
     transitions::RunMove(f.machine.video(), moves(Slide::Down).front());

@@ -34,7 +34,7 @@ class RecordingHost : public hosts::HeadlessHost {
 struct TransitionFixture {
   explicit TransitionFixture(platform::Speed speed = platform::Speed::Max)
       : machine(host, Options(speed)) {
-    machine.SetBiosVideoMode(0x10);
+    machine.SetBiosVideoMode(platform::BiosVideoMode::Graphics640x350);
     images::DecodePcx(machine.video(), PatternPcx(), platform::kBackPage);
     images::ResetGraphicsController(machine.video());
     back = machine.video().PageColours(platform::kBackPage);

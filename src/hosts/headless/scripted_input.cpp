@@ -1,30 +1,27 @@
 #include "hosts/headless/scripted_input.hpp"
 
-#include <cctype>
 #include <charconv>
 
 #include "hosts/tick_events_host.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/mouse.hpp"
+#include "platform/text.hpp"
 
 namespace vortelle::hosts {
 
 namespace {
 
 std::optional<uint16_t> ButtonFromName(std::string_view name) {
-  std::string upper;
-  for (char c : name)
-    upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  const std::string upper = platform::AsciiUpper(name);
   if (upper == "LEFT") return platform::kMouseLeft;
   if (upper == "RIGHT") return platform::kMouseRight;
   if (upper == "MIDDLE") return platform::kMouseMiddle;
   return std::nullopt;
 }
 
-std::optional<ScriptedInput> ParseItem(std::string_view item, std::string* error) {
+platform::Result<ScriptedInput> ParseItem(std::string_view item) {
   auto fail = [&](const std::string& why) {
-    if (error) *error = "--keys item '" + std::string(item) + "': " + why;
-    return std::nullopt;
+    return platform::Error{"--keys item '" + std::string(item) + "': " + why};
   };
   size_t at = item.rfind('@');
   if (at == std::string_view::npos || at == 0) return fail("expected EVENT@TICK");
@@ -56,16 +53,15 @@ std::optional<ScriptedInput> ParseItem(std::string_view item, std::string* error
 
 }  // namespace
 
-std::optional<std::vector<ScriptedInput>> ParseScriptedInput(std::string_view list,
-                                                             std::string* error) {
+platform::Result<std::vector<ScriptedInput>> ParseScriptedInput(std::string_view list) {
   std::vector<ScriptedInput> inputs;
   if (list.empty()) return inputs;
   size_t start = 0;
   for (;;) {
     size_t comma = list.find(',', start);
     std::string_view item = list.substr(start, comma - start);
-    std::optional<ScriptedInput> input = ParseItem(item, error);
-    if (!input) return std::nullopt;
+    platform::Result<ScriptedInput> input = ParseItem(item);
+    if (!input) return input.error();
     inputs.push_back(std::move(*input));
     if (comma == std::string_view::npos) break;
     start = comma + 1;

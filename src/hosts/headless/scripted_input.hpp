@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.hpp"
+
 namespace vortelle::hosts {
 
 // One item of a headless run's scripted input: a keystroke that arrives at a tick, or a mouse
@@ -19,9 +21,8 @@ struct ScriptedInput {
 
 // Parses a comma-separated list of EVENT@TICK items: a key name (platform::KeyStringFromName:
 // ENTER, ESC, F1, UP, ARROWLEFT, a single character, ...) or LEFT, RIGHT, MIDDLE for a mouse
-// button, which may be released with EVENT@FROM-TO. An empty list is no input. On a bad item
-// returns nothing and sets *error to a message that names it.
-std::optional<std::vector<ScriptedInput>> ParseScriptedInput(std::string_view list,
-                                                             std::string* error);
+// button, which may be released with EVENT@FROM-TO. An empty list is no input. A bad item fails
+// with a message that names it.
+platform::Result<std::vector<ScriptedInput>> ParseScriptedInput(std::string_view list);
 
 }  // namespace vortelle::hosts

@@ -41,10 +41,8 @@ std::vector<std::string> FfmpegSink::Arguments(const VideoOptions& options,
   return arguments;
 }
 
-std::unique_ptr<FfmpegSink> FfmpegSink::Start(std::unique_ptr<OutputFile> file,
-                                              const VideoOptions& options, std::string* error,
-                                              bool* missing) {
-  *missing = false;
+platform::Result<std::unique_ptr<FfmpegSink>> FfmpegSink::Start(std::unique_ptr<OutputFile> file,
+                                                                const VideoOptions& options) {
   std::unique_ptr<FfmpegSink> sink(new FfmpegSink());
   std::string output = "pipe:1";
   sink->name_ = "standard output";
@@ -58,8 +56,7 @@ std::unique_ptr<FfmpegSink> FfmpegSink::Start(std::unique_ptr<OutputFile> file,
 
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
-    *error = std::string("cannot make a pipe to ffmpeg: ") + std::strerror(errno);
-    return nullptr;
+    return platform::Error{std::string("cannot make a pipe to ffmpeg: ") + std::strerror(errno)};
   }
   std::vector<std::string> arguments = Arguments(options, output);
   std::vector<char*> argv;
@@ -84,9 +81,13 @@ std::unique_ptr<FfmpegSink> FfmpegSink::Start(std::unique_ptr<OutputFile> file,
   ::close(pipe_fds[0]);
   if (spawned != 0) {
     ::close(pipe_fds[1]);
-    *missing = spawned == ENOENT;
-    *error = std::string("cannot start ffmpeg: ") + std::strerror(spawned);
-    return nullptr;
+    std::string why = std::string("cannot start ffmpeg: ") + std::strerror(spawned);
+    if (spawned == ENOENT) {
+      why +=
+          "\nvortelle: recording video needs the ffmpeg program; on Debian it comes with the "
+          "ffmpeg package (apt-get install ffmpeg)";
+    }
+    return platform::Error{why};
   }
   sink->child_ = child;
   sink->frames_ = std::make_unique<Y4mSink>(

@@ -28,12 +28,11 @@ struct VideoOptions {
 // file beside the target that is renamed when it has finished well.
 class FfmpegSink : public FrameSink {
  public:
-  // `file` reserves the output's temporary name; null for standard output (WebM only). Nothing
-  // when the program cannot be started: *error says why, and *missing is set when there is no
-  // ffmpeg program at all.
-  static std::unique_ptr<FfmpegSink> Start(std::unique_ptr<OutputFile> file,
-                                           const VideoOptions& options, std::string* error,
-                                           bool* missing);
+  // `file` reserves the output's temporary name; null for standard output (WebM only). Fails
+  // when the program cannot be started; when there is no ffmpeg program at all, the message says
+  // which Debian package brings it.
+  static platform::Result<std::unique_ptr<FfmpegSink>> Start(std::unique_ptr<OutputFile> file,
+                                                             const VideoOptions& options);
   ~FfmpegSink() override;
 
   void Frame(const ScreenPicture& picture, const PixelRect& changed, uint64_t start_us) override;

@@ -45,15 +45,13 @@ std::filesystem::path DirectoryOf(const std::filesystem::path& target) {
   return directory.empty() ? std::filesystem::path(".") : directory;
 }
 
-std::unique_ptr<OutputFile> OutputFile::Create(const std::filesystem::path& target,
-                                               std::string* error) {
+platform::Result<std::unique_ptr<OutputFile>> OutputFile::Create(
+    const std::filesystem::path& target) {
   std::string pattern =
       (DirectoryOf(target) / ("." + target.filename().string() + ".XXXXXX")).string();
   int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) {
-    if (error) *error = "cannot write " + target.string() + ": " + std::strerror(errno);
-    return nullptr;
-  }
+  if (fd < 0)
+    return platform::Error{"cannot write " + target.string() + ": " + std::strerror(errno)};
   ::fchmod(fd, NewFileMode());
   return std::unique_ptr<OutputFile>(new OutputFile(fd, target, pattern, target.string()));
 }

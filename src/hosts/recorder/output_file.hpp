@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.hpp"
+
 namespace vortelle::hosts {
 
 // A file that appears under its name only once it is complete. It is written under a hidden
@@ -15,9 +17,8 @@ namespace vortelle::hosts {
 // written as it goes.
 class OutputFile {
  public:
-  // Makes the temporary file beside `target`; nothing when that cannot be done (*error says why).
-  static std::unique_ptr<OutputFile> Create(const std::filesystem::path& target,
-                                            std::string* error);
+  // Makes the temporary file beside `target`.
+  static platform::Result<std::unique_ptr<OutputFile>> Create(const std::filesystem::path& target);
   static std::unique_ptr<OutputFile> StandardOutput();
   // Writes into a descriptor this object then owns, such as the pipe to an encoder.
   static std::unique_ptr<OutputFile> Descriptor(int fd, std::string name);

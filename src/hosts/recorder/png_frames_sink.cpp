@@ -13,16 +13,14 @@ void PngFramesSink::Frame(const ScreenPicture& picture, const PixelRect& changed
   (void)start_us;
   std::filesystem::path name = pattern_.Name(written_.size());
   if (!changed.empty() || png_.empty()) {
-    std::string error;
-    if (!EncodeColoursPng(picture.Colours(), &png_, &error)) {
-      throw RecordingFailed("cannot write " + name.string() + ": " + error);
-    }
+    platform::Result<std::vector<uint8_t>> png = EncodeColoursPng(picture.Colours());
+    if (!png) throw RecordingFailed("cannot write " + name.string() + ": " + png.error().message);
+    png_ = std::move(*png);
   }
-  std::string error;
-  std::unique_ptr<OutputFile> out = OutputFile::Create(name, &error);
-  if (!out) throw RecordingFailed(error);
-  out->Write(png_.data(), png_.size());
-  out->Commit();
+  platform::Result<std::unique_ptr<OutputFile>> out = OutputFile::Create(name);
+  if (!out) throw RecordingFailed(out.error().message);
+  (*out)->Write(png_.data(), png_.size());
+  (*out)->Commit();
   written_.push_back(std::move(name));
   bytes_ += png_.size();
 }

@@ -39,7 +39,7 @@ const char* RecordFormatList() {
          "as frames/%05d.png)";
 }
 
-std::optional<FramePattern> FramePattern::Parse(std::string_view pattern, std::string* error) {
+platform::Result<FramePattern> FramePattern::Parse(std::string_view pattern) {
   FramePattern parsed;
   bool found = false;
   std::string* text = &parsed.before_;
@@ -62,12 +62,10 @@ std::optional<FramePattern> FramePattern::Parse(std::string_view pattern, std::s
       width = width * 10 + (pattern[j++] - '0');
     }
     if (j >= pattern.size() || pattern[j] != 'd' || width > kWidestNumber || found) {
-      if (error) {
-        *error = found ? "a frame name pattern takes one number, not two: "
-                       : "a frame name pattern takes a number such as %05d: ";
-        *error += std::string(pattern);
-      }
-      return std::nullopt;
+      return platform::Error{std::string(found ? "a frame name pattern takes one number, not two: "
+                                               : "a frame name pattern takes a number such as "
+                                                 "%05d: ") +
+                             std::string(pattern)};
     }
     found = true;
     parsed.zero_pad_ = zero_pad;
@@ -76,11 +74,10 @@ std::optional<FramePattern> FramePattern::Parse(std::string_view pattern, std::s
     i = j;
   }
   if (!found) {
-    if (error) {
-      *error = "numbered PNG frames need a number in the name, such as frames/%05d.png: " +
-               std::string(pattern);
-    }
-    return std::nullopt;
+    return platform::Error{
+        "numbered PNG frames need a number in the name, such as "
+        "frames/%05d.png: " +
+        std::string(pattern)};
   }
   return parsed;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.hpp"
+
 namespace vortelle::hosts {
 
 enum class RecordFormat { Gif, Mp4, WebM, Y4m, PngFrames };
@@ -22,8 +24,8 @@ const char* RecordFormatList();
 // than handed to printf, so nothing in a file name can be taken for a conversion.
 class FramePattern {
  public:
-  // Nothing, with *error set, when the pattern has no number, more than one, or another %.
-  static std::optional<FramePattern> Parse(std::string_view pattern, std::string* error);
+  // Fails when the pattern has no number, more than one, or another %.
+  static platform::Result<FramePattern> Parse(std::string_view pattern);
   std::string Name(uint64_t number) const;
 
  private:

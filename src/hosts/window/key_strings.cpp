@@ -3,30 +3,15 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/keyboard.hpp"
+
 namespace vortelle::hosts {
 
 namespace {
 
-// PC keyboard scan codes that the BIOS returns after a 0 for the keys without a character.
-enum class ScanCode : uint8_t {
-  BackTab = 0x0F,  // Shift+Tab
-  F1 = 0x3B,       // F1 to F10 are 3Bh to 44h
-  Home = 0x47,
-  Up = 0x48,
-  PageUp = 0x49,
-  Left = 0x4B,
-  Right = 0x4D,
-  End = 0x4F,
-  Down = 0x50,
-  PageDown = 0x51,
-  Insert = 0x52,
-  Delete = 0x53,
-  F11 = 0x85,  // never sent: F11 switches full screen
-  F12 = 0x86,
-};
+using platform::ScanCode;
 
-std::string Extended(ScanCode code) { return std::string{'\0', static_cast<char>(code)}; }
-std::string Extended(int code) { return std::string{'\0', static_cast<char>(code)}; }
+std::string Extended(ScanCode code) { return platform::ExtendedKey(code); }
 
 // Code page 437 codes 80h to AFh and E0h to FFh, as Unicode code points; the box-drawing block
 // B0h to DFh cannot be typed and is left out.
@@ -95,7 +80,7 @@ std::string KeyStringForKey(SDL_Keycode key, Uint16 modifiers) {
       break;
   }
   if (key >= SDLK_F1 && key <= SDLK_F10) {
-    return Extended(static_cast<int>(ScanCode::F1) + (key - SDLK_F1));
+    return Extended(static_cast<ScanCode>(static_cast<int>(ScanCode::F1) + (key - SDLK_F1)));
   }
   // Ctrl with a letter gives the control codes 1 to 26; the desktop sends no text for these.
   if (ctrl && !alt && key >= SDLK_a && key <= SDLK_z) {

@@ -23,12 +23,6 @@ Size DisplayShape(Aspect aspect) {
 
 }  // namespace
 
-std::optional<Aspect> AspectFromName(std::string_view name) {
-  if (name == "4:3" || name == "4x3" || name == "monitor") return Aspect::Monitor4x3;
-  if (name == "square" || name == "1:1") return Aspect::Square;
-  return std::nullopt;
-}
-
 Size WindowSizeForScale(Aspect aspect, int scale) {
   scale = std::max(scale, 1);
   int height = aspect == Aspect::Monitor4x3 ? kScreenWidth * 3 / 4 : kScreenHeight;

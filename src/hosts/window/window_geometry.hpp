@@ -1,16 +1,11 @@
 #pragma once
 
-#include <optional>
-#include <string_view>
-
 namespace vortelle::hosts {
 
 // How the 640 x 350 picture is shaped on a modern screen. Monitors of the time stretched the
 // 350 lines over a 4:3 tube, so each pixel was taller than wide; `Square` shows one pixel per
 // pixel instead.
 enum class Aspect { Monitor4x3, Square };
-
-std::optional<Aspect> AspectFromName(std::string_view name);
 
 struct Size {
   int w = 0;

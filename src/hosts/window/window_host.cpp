@@ -43,13 +43,18 @@ uint16_t ButtonBit(uint8_t sdl_button) {
 
 }  // namespace
 
-std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::string* error) {
-  auto fail = [&](const std::string& why) -> std::unique_ptr<WindowHost> {
-    if (error) {
-      *error = "no window can be opened (" + why + "); use --headless to play without a display";
-    }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return nullptr;
+void WindowHost::SdlDeleter::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+void WindowHost::SdlDeleter::operator()(SDL_Renderer* renderer) const {
+  SDL_DestroyRenderer(renderer);
+}
+void WindowHost::SdlDeleter::operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+
+WindowHost::VideoSubsystem::~VideoSubsystem() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+
+platform::Result<std::unique_ptr<WindowHost>> WindowHost::Open(const WindowOptions& options) {
+  auto unavailable = [](const std::string& why) {
+    return platform::Error{"no window can be opened (" + why +
+                           "); use --headless to play without a display"};
   };
   // Without a desktop SDL falls back to drivers that draw into memory nobody sees, and a show
   // played there would look like a hang. A person who wants one of those, or the Linux console
@@ -60,7 +65,7 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::
   const char* x_display = SDL_getenv("DISPLAY");
   const char* wayland_display = SDL_getenv("WAYLAND_DISPLAY");
   if (!driver_asked && !(x_display && *x_display) && !(wayland_display && *wayland_display)) {
-    return fail("no X11 or Wayland display: DISPLAY and WAYLAND_DISPLAY are not set");
+    return unavailable("no X11 or Wayland display: DISPLAY and WAYLAND_DISPLAY are not set");
   }
   // With only an X display named, only X is tried: the Wayland library's own complaints about a
   // missing Wayland session would be noise.
@@ -76,12 +81,17 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::
     if (!driver_asked && display && *display) {
       why = "cannot reach the X display " + std::string(display) + ": " + why;
     }
-    return fail(why);
+    // A start that fails part way may leave the subsystems it needs (events) started.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return unavailable(why);
   }
+  // From here the host holds the video subsystem: whatever fails, destroying it gives back
+  // what was made and quits the subsystem.
+  std::unique_ptr<WindowHost> host(new WindowHost(options));
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver_asked && driver &&
       (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
-    return fail("no X11 or Wayland display could be reached");
+    return unavailable("no X11 or Wayland display could be reached");
   }
 
   SDL_Rect usable{0, 0, 1024, 768};
@@ -91,58 +101,47 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::
   Size size = WindowSizeForScale(options.aspect, scale);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
-  if (!window) return fail(std::string("window: ") + SDL_GetError());
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer) {
-    SDL_DestroyWindow(window);
-    return fail(std::string("renderer: ") + SDL_GetError());
+  host->window_.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                       SDL_WINDOWPOS_CENTERED, size.w, size.h, flags));
+  if (!host->window_) return unavailable(std::string("window: ") + SDL_GetError());
+  host->renderer_.reset(SDL_CreateRenderer(host->window_.get(), -1, SDL_RENDERER_ACCELERATED));
+  if (!host->renderer_) {
+    host->renderer_.reset(SDL_CreateRenderer(host->window_.get(), -1, SDL_RENDERER_SOFTWARE));
   }
-  std::unique_ptr<WindowHost> host(new WindowHost(options, window, renderer));
-  if (!host->picture_ || !host->pointer_) {
-    host.reset();
-    return fail(std::string("texture: ") + SDL_GetError());
-  }
+  if (!host->renderer_) return unavailable(std::string("renderer: ") + SDL_GetError());
+  if (!host->Start()) return unavailable(std::string("texture: ") + SDL_GetError());
   return host;
 }
 
-WindowHost::WindowHost(const WindowOptions& options, SDL_Window* window, SDL_Renderer* renderer)
-    : window_(window),
-      renderer_(renderer),
-      aspect_(options.aspect),
-      fullscreen_(options.fullscreen),
-      start_ns_(SteadyNanoseconds()) {
-  picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               kFrameWidth, kFrameHeight);
-  if (picture_) SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
-  pointer_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                               kPointerWidth, kPointerHeight);
-  if (pointer_) {
-    SDL_UpdateTexture(pointer_, nullptr, PointerArgb().data(), kPointerWidth * 4);
-    SDL_SetTextureBlendMode(pointer_, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(pointer_, SDL_ScaleModeNearest);
-  }
+WindowHost::WindowHost(const WindowOptions& options)
+    : aspect_(options.aspect), fullscreen_(options.fullscreen) {}
+
+WindowHost::~WindowHost() = default;
+
+bool WindowHost::Start() {
+  start_ns_ = SteadyNanoseconds();
+  SDL_Renderer* renderer = renderer_.get();
+  picture_.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                   kFrameWidth, kFrameHeight));
+  if (!picture_) return false;
+  SDL_SetTextureScaleMode(picture_.get(), SDL_ScaleModeNearest);
+  pointer_.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                   kPointerWidth, kPointerHeight));
+  if (!pointer_) return false;
+  SDL_UpdateTexture(pointer_.get(), nullptr, PointerArgb().data(), kPointerWidth * 4);
+  SDL_SetTextureBlendMode(pointer_.get(), SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(pointer_.get(), SDL_ScaleModeNearest);
   SDL_DisplayMode mode{};
-  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) {
+  if (SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 && mode.refresh_rate > 0) {
     frame_interval_us_ = 1'000'000 / static_cast<uint64_t>(std::clamp(mode.refresh_rate, 24, 240));
   }
   SDL_StartTextInput();
   UpdateSystemCursor(false);
   // A black window until the show draws.
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderPresent(renderer_);
-}
-
-WindowHost::~WindowHost() {
-  if (scaled_) SDL_DestroyTexture(scaled_);
-  if (pointer_) SDL_DestroyTexture(pointer_);
-  if (picture_) SDL_DestroyTexture(picture_);
-  SDL_DestroyRenderer(renderer_);
-  SDL_DestroyWindow(window_);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  SDL_RenderPresent(renderer);
+  return true;
 }
 
 uint64_t WindowHost::WallMicroseconds() const { return (SteadyNanoseconds() - start_ns_) / 1000; }
@@ -272,7 +271,7 @@ bool WindowHost::HandleEvent(platform::Machine& machine, const SDL_Event& event)
 
 void WindowHost::ToggleFullscreen() {
   fullscreen_ = !fullscreen_;
-  SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  SDL_SetWindowFullscreen(window_.get(), fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   present_needed_ = true;
   system_cursor_shown_ = -1;
   UpdateSystemCursor(seen_pointer_.visible);
@@ -284,14 +283,14 @@ void WindowHost::WarpPointerIfMoved(platform::Machine& machine) {
   seen_position_sets_ = mouse.PositionSets();
   // Taking the desktop's pointer away from another program would be rude; the driver's position
   // is set either way, and the next movement in the window takes over from it.
-  if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS)) return;
+  if (!(SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_INPUT_FOCUS)) return;
   platform::Mouse::State state = mouse.GetState();
   int window_w = 0, window_h = 0, output_w = 0, output_h = 0;
-  SDL_GetWindowSize(window_, &window_w, &window_h);
-  SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
+  SDL_GetWindowSize(window_.get(), &window_w, &window_h);
+  SDL_GetRendererOutputSize(renderer_.get(), &output_w, &output_h);
   DriverPoint p = WindowPointFromDriver(PictureRect(), state.x, state.y);
   if (output_w > 0 && output_h > 0) {
-    SDL_WarpMouseInWindow(window_, p.x * window_w / output_w, p.y * window_h / output_h);
+    SDL_WarpMouseInWindow(window_.get(), p.x * window_w / output_w, p.y * window_h / output_h);
   }
 }
 
@@ -348,13 +347,13 @@ void WindowHost::Upload(const platform::Machine& machine) {
   bool graphics = machine.Mode() == platform::DisplayMode::Graphics640x350;
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(picture_, nullptr, &pixels, &pitch) != 0) return;
+  if (SDL_LockTexture(picture_.get(), nullptr, &pixels, &pitch) != 0) return;
   if (graphics) {
     RenderPage(machine.video(), platform::kFrontPage, static_cast<uint32_t*>(pixels), pitch / 4);
   } else {
     RenderConsole(machine.console(), static_cast<uint32_t*>(pixels), pitch / 4);
   }
-  SDL_UnlockTexture(picture_);
+  SDL_UnlockTexture(picture_.get());
   seen_front_writes_ = machine.video().FrontPageWrites();
   seen_console_changes_ = machine.console().Changes();
   seen_mode_ = machine.Mode();
@@ -364,7 +363,7 @@ void WindowHost::Upload(const platform::Machine& machine) {
 
 Rect WindowHost::PictureRect() const {
   int output_w = 0, output_h = 0;
-  SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
+  SDL_GetRendererOutputSize(renderer_.get(), &output_w, &output_h);
   return FitPicture(aspect_, {output_w, output_h});
 }
 
@@ -379,45 +378,46 @@ void WindowHost::Present(platform::Machine& machine) {
   seen_pointer_ = PointerNow(machine);
   UpdateSystemCursor(seen_pointer_.visible);
 
-  SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  SDL_SetRenderTarget(renderer_.get(), nullptr);
+  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+  SDL_RenderClear(renderer_.get());
   Rect pic = PictureRect();
   SDL_Rect dest{pic.x, pic.y, pic.w, pic.h};
   if (pic.w % kFrameWidth == 0 && pic.h % kFrameHeight == 0) {
     // Whole multiples: every pixel becomes a block of pixels, exactly.
-    SDL_RenderCopy(renderer_, picture_, nullptr, &dest);
+    SDL_RenderCopy(renderer_.get(), picture_.get(), nullptr, &dest);
   } else {
     // Any other size: enlarge by whole multiples first, then smooth down to the window, so that
     // pixel edges stay sharp and every row keeps the same height.
     Size want{kFrameWidth * ((pic.w + kFrameWidth - 1) / kFrameWidth),
               kFrameHeight * ((pic.h + kFrameHeight - 1) / kFrameHeight)};
     if (!scaled_ || want.w != scaled_size_.w || want.h != scaled_size_.h) {
-      if (scaled_) SDL_DestroyTexture(scaled_);
-      scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                  want.w, want.h);
+      // The old one goes first, so that two large textures are never held at once.
+      scaled_.reset();
+      scaled_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_TEXTUREACCESS_TARGET, want.w, want.h));
       scaled_size_ = want;
       scaled_stale_ = true;
-      if (scaled_) SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
+      if (scaled_) SDL_SetTextureScaleMode(scaled_.get(), SDL_ScaleModeLinear);
     }
-    if (scaled_ && scaled_stale_ && SDL_SetRenderTarget(renderer_, scaled_) == 0) {
-      SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
-      SDL_SetRenderTarget(renderer_, nullptr);
+    if (scaled_ && scaled_stale_ && SDL_SetRenderTarget(renderer_.get(), scaled_.get()) == 0) {
+      SDL_RenderCopy(renderer_.get(), picture_.get(), nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_.get(), nullptr);
       scaled_stale_ = false;
     }
-    SDL_RenderCopy(renderer_, scaled_ ? scaled_ : picture_, nullptr, &dest);
+    SDL_RenderCopy(renderer_.get(), scaled_ ? scaled_.get() : picture_.get(), nullptr, &dest);
   }
   if (seen_pointer_.visible) {
     SDL_Rect clip = dest;
-    SDL_RenderSetClipRect(renderer_, &clip);
+    SDL_RenderSetClipRect(renderer_.get(), &clip);
     SDL_Rect at{pic.x + seen_pointer_.x * pic.w / kFrameWidth,
                 pic.y + seen_pointer_.y * pic.h / kFrameHeight,
                 std::max(1, kPointerWidth * pic.w / kFrameWidth),
                 std::max(1, kPointerHeight * pic.h / kFrameHeight)};
-    SDL_RenderCopy(renderer_, pointer_, nullptr, &at);
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderCopy(renderer_.get(), pointer_.get(), nullptr, &at);
+    SDL_RenderSetClipRect(renderer_.get(), nullptr);
   }
-  SDL_RenderPresent(renderer_);
+  SDL_RenderPresent(renderer_.get());
 }
 
 }  // namespace vortelle::hosts

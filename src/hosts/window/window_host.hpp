@@ -7,6 +7,7 @@
 #include "hosts/window/window_geometry.hpp"
 #include "platform/host.hpp"
 #include "platform/machine.hpp"
+#include "platform/result.hpp"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -35,9 +36,9 @@ struct WindowOptions {
 // driver's state. Closing the window or Ctrl+C in the terminal ends the show with exit code 0.
 class WindowHost : public platform::Host {
  public:
-  // Opens the window. When no window can be opened (no display), returns null and sets *error to
-  // one line that says so.
-  static std::unique_ptr<WindowHost> Open(const WindowOptions& options, std::string* error);
+  // Opens the window. When no window can be opened (no display), fails with one line that says
+  // so.
+  static platform::Result<std::unique_ptr<WindowHost>> Open(const WindowOptions& options);
   ~WindowHost() override;
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
@@ -58,7 +59,28 @@ class WindowHost : public platform::Host {
     bool operator==(const PointerSeen&) const = default;
   };
 
-  WindowHost(const WindowOptions& options, SDL_Window* window, SDL_Renderer* renderer);
+  // SDL handles, each given back through its own SDL function.
+  struct SdlDeleter {
+    void operator()(SDL_Window* window) const;
+    void operator()(SDL_Renderer* renderer) const;
+    void operator()(SDL_Texture* texture) const;
+  };
+  using WindowHandle = std::unique_ptr<SDL_Window, SdlDeleter>;
+  using RendererHandle = std::unique_ptr<SDL_Renderer, SdlDeleter>;
+  using TextureHandle = std::unique_ptr<SDL_Texture, SdlDeleter>;
+
+  // Holds SDL's video subsystem, which Open has started, and quits it when the host goes. It is
+  // the first member, so it goes last, after everything made with it.
+  struct VideoSubsystem {
+    VideoSubsystem() = default;
+    VideoSubsystem(const VideoSubsystem&) = delete;
+    VideoSubsystem& operator=(const VideoSubsystem&) = delete;
+    ~VideoSubsystem();
+  };
+
+  explicit WindowHost(const WindowOptions& options);
+  // Makes the textures and shows a black window; false when a texture cannot be made.
+  bool Start();
 
   uint64_t WallMicroseconds() const;
   // Waits until the wall clock reaches `until_us` (emulated time's scale), handling events and
@@ -80,13 +102,14 @@ class WindowHost : public platform::Host {
   Rect PictureRect() const;
   PointerSeen PointerNow(const platform::Machine& machine) const;
 
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* picture_ = nullptr;  // 640 x 350, the frame as the adapter shows it
-  SDL_Texture* scaled_ = nullptr;   // whole-number enlargement, smoothed down to the window
+  VideoSubsystem video_subsystem_;
+  WindowHandle window_;
+  RendererHandle renderer_;
+  TextureHandle picture_;  // 640 x 350, the frame as the adapter shows it
+  TextureHandle scaled_;   // whole-number enlargement, smoothed down to the window
   Size scaled_size_{};
   bool scaled_stale_ = true;
-  SDL_Texture* pointer_ = nullptr;
+  TextureHandle pointer_;
 
   Aspect aspect_ = Aspect::Monitor4x3;
   bool fullscreen_ = false;
