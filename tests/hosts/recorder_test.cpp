@@ -164,13 +164,13 @@ TEST(Recorder, ChangesCloserThanTheShortestFrameGoIntoOne) {
   EXPECT_EQ(log.end_us, 1'950'000u);  // the show's end and a one-second still
 }
 
-// A GIF as giflib's decoder reads it back.
+// A GIF as giflib's decoder reads it back, each frame drawn over the ones before it.
 struct DecodedGif {
   int width = 0, height = 0;
   bool loops = false;
   std::vector<GifImageDesc> images;
   std::vector<int> delays_cs;
-  std::vector<std::vector<uint8_t>> pixels;
+  std::vector<std::vector<uint8_t>> screens;  // the whole picture after each frame
 };
 
 DecodedGif DecodeGif(const std::filesystem::path& file) {
@@ -184,15 +184,24 @@ DecodedGif DecodeGif(const std::filesystem::path& file) {
   if (DGifSlurp(gif) != GIF_OK) ADD_FAILURE() << "cannot decode: " << GifErrorString(gif->Error);
   decoded.width = gif->SWidth;
   decoded.height = gif->SHeight;
+  std::vector<uint8_t> screen(static_cast<size_t>(gif->SWidth) * gif->SHeight, 0xFF);
   for (int i = 0; i < gif->ImageCount; ++i) {
     const SavedImage& image = gif->SavedImages[i];
-    decoded.images.push_back(image.ImageDesc);
-    decoded.pixels.emplace_back(
-        image.RasterBits,
-        image.RasterBits + static_cast<size_t>(image.ImageDesc.Width) * image.ImageDesc.Height);
+    const GifImageDesc& at = image.ImageDesc;
+    decoded.images.push_back(at);
     GraphicsControlBlock control{};
     DGifSavedExtensionToGCB(gif, i, &control);
     decoded.delays_cs.push_back(control.DelayTime);
+    EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT);
+    for (int y = 0; y < at.Height; ++y) {
+      for (int x = 0; x < at.Width; ++x) {
+        uint8_t pixel = image.RasterBits[y * at.Width + x];
+        if (pixel != control.TransparentColor) {
+          screen[static_cast<size_t>(at.Top + y) * gif->SWidth + at.Left + x] = pixel;
+        }
+      }
+    }
+    decoded.screens.push_back(screen);
     for (int e = 0; e < image.ExtensionBlockCount; ++e) {
       const ExtensionBlock& block = image.ExtensionBlocks[e];
       if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
@@ -228,8 +237,8 @@ TEST(GifSink, DecodersReadBackEveryPixelAndDelay) {
     hosts::GifSink sink(std::move(*hosts::OutputFile::Create(file)), {});
     ScreenPicture picture;
     sink.Frame(picture, picture.Capture(test.machine), 0);
-    std::vector<uint8_t> colours(picture.Colours(),
-                                 picture.Colours() + kScreenWidth * kScreenHeight);
+    std::vector<uint8_t> before(picture.Colours(),
+                                picture.Colours() + kScreenWidth * kScreenHeight);
     for (int x = 100; x < 140; ++x) video.SetPixelColour(kFrontPage, x, 200, 15);
     sink.Frame(picture, picture.Capture(test.machine), 123'456);  // 12.3 cs
     // Longer than the 655.35 s one frame can hold.
@@ -241,12 +250,15 @@ TEST(GifSink, DecodersReadBackEveryPixelAndDelay) {
     EXPECT_EQ(gif.height, kScreenHeight);
     EXPECT_FALSE(gif.loops);
     ASSERT_GE(gif.images.size(), 4u);
-    EXPECT_EQ(gif.pixels[0], colours);
-    EXPECT_EQ(gif.images[1].Left, 100);
+    EXPECT_EQ(gif.screens[0], before);  // the first frame covers the whole screen
+    std::vector<uint8_t> after(picture.Colours(), picture.Colours() + kScreenWidth * kScreenHeight);
+    EXPECT_EQ(gif.screens.back(), after);
+    // Only the changed pixels: where the noise or the stripes were already white, the edge
+    // of the rectangle moves in.
+    EXPECT_GE(gif.images[1].Left, 100);
+    EXPECT_LE(gif.images[1].Left + gif.images[1].Width, 140);
     EXPECT_EQ(gif.images[1].Top, 200);
-    EXPECT_EQ(gif.images[1].Width, 40);
     EXPECT_EQ(gif.images[1].Height, 1);
-    EXPECT_EQ(gif.pixels[1], std::vector<uint8_t>(40, 15));
     // Each frame's start is rounded on its own: 0, 12, 23, 70023 cs.
     EXPECT_EQ(gif.delays_cs[0], 12);
     EXPECT_EQ(gif.delays_cs[1], 11);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +20,10 @@ namespace vortelle::hosts {
 // the 4096 codes run out, the code width raised at the same points), but finds a string's
 // extension by indexing a table with the string's code and the next pixel instead of searching a
 // hash table: 16 children a code is small enough to index directly, and it runs several times
-// faster, which is most of the time of a GIF recording.
+// faster, which is most of the time of a GIF recording. Runs of one colour (the transparent
+// runs of a dissolve, a filled area) go faster still: it knows which codes stand for runs, and
+// goes from the run it has to the longest the input and the table both hold in one step, to the
+// same code the pixel-by-pixel walk would reach.
 class GifLzwEncoder {
  public:
   GifLzwEncoder();
@@ -39,6 +43,13 @@ class GifLzwEncoder {
   std::vector<uint16_t> children_;
   std::vector<uint32_t> used_;  // the entries of children_ set since the last clear
   std::vector<uint8_t> codes_;  // the code stream before it is cut into sub-blocks
+  // The codes that stand for a run of one colour: run_colour_[code] is the colour + 1 (0 for
+  // any other string), run_length_[code] the run's length, run_code_[colour][length] the code,
+  // up to longest_run_[colour].
+  std::vector<uint8_t> run_colour_;
+  std::vector<uint16_t> run_length_;
+  std::vector<uint16_t> run_code_;
+  std::array<uint32_t, 16> longest_run_{};
 };
 
 // One image of a GIF on its way to the file: where it goes, its pixels, and once compressed its
@@ -47,8 +58,18 @@ struct GifImage {
   int x = 0, y = 0, w = 0, h = 0;
   uint64_t delay_cs = 0;
   std::vector<uint8_t> pixels;
+  // What the pixels cover, when the image goes over an earlier one; empty otherwise.
+  std::vector<uint8_t> previous;
+  // Set by Prepare: the colour that leaves the pixel below unchanged, if any.
+  int transparent = -1;
   std::vector<uint8_t> blocks;
 };
+
+// Readies an image for compression. A colour that none of the changed pixels takes can stand
+// for "unchanged" (the transparent colour, over a frame that is not disposed of): every pixel
+// that keeps its colour becomes that one, so that a dissolve compresses as long runs of it
+// rather than as the whole picture again. With all 16 colours taken the image stays as it is.
+void MakeUnchangedTransparent(GifImage& image);
 
 // Compresses images on worker threads, one per processor, and hands them back in the order they
 // were given, so the file is the same however the work was shared out. Compression is nearly all

@@ -25,6 +25,7 @@ uint64_t Centiseconds(uint64_t us) { return (us + 5'000) / 10'000; }
 GifSink::GifSink(std::unique_ptr<OutputFile> out, GifOptions options)
     : out_(std::move(out)), options_(options) {
   height_ = options_.four_by_three ? kHeight4x3 : ScreenPicture::kHeight;
+  canvas_.assign(static_cast<size_t>(kWidth) * height_, 0);
   source_row_.resize(height_);
   for (int y = 0; y < height_; ++y) {
     // The picture row under the middle of the GIF row.
@@ -99,10 +100,19 @@ void GifSink::Frame(const ScreenPicture& picture, const PixelRect& changed, uint
   pending_.y = static_cast<int>(first - source_row_.begin());
   pending_.h = static_cast<int>(last - first);
   pending_.start_cs = start_cs;
-  pending_.pixels.resize(static_cast<size_t>(pending_.w) * pending_.h);
-  uint8_t* out = pending_.pixels.data();
-  for (int y = pending_.y; y < pending_.y + pending_.h; ++y, out += pending_.w) {
-    std::copy_n(picture.Row(source_row_[y]) + pending_.x, pending_.w, out);
+
+  // The pixels that were on show go along: the compressor makes those that stay the same
+  // transparent. Under the first frame there is only the page the GIF is shown on, and the first
+  // frame covers it.
+  bool over_earlier = frames_queued_++ > 0;
+  pending_.pixels = TakeBuffer();
+  pending_.previous = TakeBuffer();
+  for (int y = pending_.y; y < pending_.y + pending_.h; ++y) {
+    const uint8_t* now = picture.Row(source_row_[y]) + pending_.x;
+    uint8_t* shown = canvas_.data() + static_cast<size_t>(y) * kWidth + pending_.x;
+    pending_.pixels.insert(pending_.pixels.end(), now, now + pending_.w);
+    if (over_earlier) pending_.previous.insert(pending_.previous.end(), shown, shown + pending_.w);
+    std::copy_n(now, pending_.w, shown);
   }
   has_pending_ = true;
 }
@@ -115,8 +125,9 @@ void GifSink::WritePending(uint64_t end_cs) {
   image.w = pending_.w;
   image.h = pending_.h;
   image.delay_cs = delay > kLongestDelayCs ? kSplitDelayCs : delay;
+  image.previous = std::move(pending_.previous);
   // A still longer than one frame can hold goes on in one-pixel frames that change nothing.
-  uint8_t corner = pending_.pixels.empty() ? 0 : pending_.pixels[0];
+  uint8_t corner = canvas_[static_cast<size_t>(pending_.y) * kWidth + pending_.x];
   image.pixels = std::move(pending_.pixels);
   delay -= image.delay_cs;
   Queue(std::move(image));
@@ -139,12 +150,27 @@ void GifSink::Queue(GifImage image) {
   while (std::unique_ptr<GifImage> done = lzw_.Next(lzw_.Full())) WriteImage(*done);
 }
 
-void GifSink::WriteImage(const GifImage& image) {
+// Pictures are large: their buffers go round again rather than back to the system, which would
+// hand them out anew, zeroed page by page.
+std::vector<uint8_t> GifSink::TakeBuffer() {
+  if (spare_.empty()) return {};
+  std::vector<uint8_t> buffer = std::move(spare_.back());
+  spare_.pop_back();
+  buffer.clear();
+  return buffer;
+}
+
+void GifSink::GiveBack(std::vector<uint8_t> buffer) {
+  constexpr size_t kMostSpare = 16;
+  if (spare_.size() < kMostSpare) spare_.push_back(std::move(buffer));
+}
+
+void GifSink::WriteImage(GifImage& image) {
   GraphicsControlBlock control{};
   control.DisposalMode = DISPOSE_DO_NOT;
   control.UserInputFlag = false;
   control.DelayTime = static_cast<int>(image.delay_cs);
-  control.TransparentColor = NO_TRANSPARENT_COLOR;
+  control.TransparentColor = image.transparent >= 0 ? image.transparent : NO_TRANSPARENT_COLOR;
   GifByteType extension[4];
   EGifGCBToExtension(&control, extension);
   Check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension));
@@ -155,6 +181,8 @@ void GifSink::WriteImage(const GifImage& image) {
   }
   Check(EGifPutCodeNext(gif_, nullptr));
   ++frames_;
+  GiveBack(std::move(image.pixels));
+  GiveBack(std::move(image.previous));
 }
 
 void GifSink::Finish(uint64_t end_us) {

@@ -22,7 +22,8 @@ struct GifOptions {
 };
 
 // An animated GIF: one global palette of the 16 colours at 4 bits a pixel, and for every change
-// of the picture a frame that holds only the rectangle that changed, drawn over the previous one.
+// of the picture a frame that holds only the rectangle that changed, drawn over the previous one;
+// within it, pixels that did not change are transparent when a colour is free to mean that.
 // Frame delays are in hundredths of a second; each frame's start is rounded from its exact
 // emulated time, so rounding errors do not add up over the show.
 class GifSink : public FrameSink {
@@ -43,6 +44,7 @@ class GifSink : public FrameSink {
   struct Pending {
     int x = 0, y = 0, w = 0, h = 0;  // in the GIF's own rows
     std::vector<uint8_t> pixels;
+    std::vector<uint8_t> previous;  // what was on show there; empty under the first frame
     uint64_t start_cs = 0;
   };
 
@@ -52,18 +54,23 @@ class GifSink : public FrameSink {
   void WritePending(uint64_t end_cs);
   // Queues an image for compression and writes those that are done, in order.
   void Queue(GifImage image);
-  void WriteImage(const GifImage& image);
+  void WriteImage(GifImage& image);
+  std::vector<uint8_t> TakeBuffer();
+  void GiveBack(std::vector<uint8_t> buffer);
 
   std::unique_ptr<OutputFile> out_;
   GifOptions options_;
   int height_ = 0;
   std::vector<int> source_row_;  // the picture row each GIF row shows
+  std::vector<uint8_t> canvas_;  // what the GIF shows so far, in its own rows
+  std::vector<std::vector<uint8_t>> spare_;
   GifFileType* gif_ = nullptr;
   std::string write_error_;
   GifLzwPipeline lzw_;
   bool has_pending_ = false;
   Pending pending_;
   uint64_t frames_ = 0;
+  uint64_t frames_queued_ = 0;
 };
 
 }  // namespace vortelle::hosts
