@@ -47,8 +47,10 @@ std::filesystem::path DirectoryOf(const std::filesystem::path& target) {
 
 platform::Result<std::unique_ptr<OutputFile>> OutputFile::Create(
     const std::filesystem::path& target) {
-  std::string pattern =
-      (DirectoryOf(target) / ("." + target.filename().string() + ".XXXXXX")).string();
+  // Hidden, and unique by mkstemp's six letters.
+  std::string name = ".";
+  name.append(target.filename().string()).append(".XXXXXX");
+  std::string pattern = (DirectoryOf(target) / name).string();
   int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0)
     return platform::Error{"cannot write " + target.string() + ": " + std::strerror(errno)};
