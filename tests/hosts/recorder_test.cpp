@@ -272,6 +272,34 @@ TEST(GifSink, DecodersReadBackEveryPixelAndDelay) {
   }
 }
 
+TEST(GifSink, SameFileHoweverManyThreadsCompress) {
+  testing::TempDirectory dir;
+  std::vector<std::string> files;
+  for (unsigned threads : {1u, 3u}) {
+    testing::TestMachine test;
+    std::mt19937 random(11);
+    std::filesystem::path file = dir.path() / ("out" + std::to_string(threads) + ".gif");
+    hosts::GifOptions options;
+    options.threads = threads;
+    hosts::GifSink sink(std::move(*hosts::OutputFile::Create(file)), options);
+    ScreenPicture picture;
+    // Frames of every size, more than the workers can hold at once.
+    for (int frame = 0; frame < 40; ++frame) {
+      for (int i = 0; i < frame * 500; ++i) {
+        test.machine.video().SetPixelColour(kFrontPage, static_cast<int>(random() % kScreenWidth),
+                                            static_cast<int>(random() % kScreenHeight),
+                                            static_cast<int>(random() % 16));
+      }
+      sink.Frame(picture, picture.Capture(test.machine), frame * 30'000ull);
+    }
+    sink.Finish(2'000'000);
+    std::ifstream in(file, std::ios::binary);
+    files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  EXPECT_GT(files[0].size(), 10'000u);
+  EXPECT_EQ(files[0], files[1]);
+}
+
 TEST(VideoPicture, PixelsStayCrispWithOneBlendedSampleAtMostAtAnEdge) {
   testing::TestMachine test;
   platform::VideoAdapter& video = test.machine.video();

@@ -23,7 +23,9 @@ uint64_t Centiseconds(uint64_t us) { return (us + 5'000) / 10'000; }
 }  // namespace
 
 GifSink::GifSink(std::unique_ptr<OutputFile> out, GifOptions options)
-    : out_(std::move(out)), options_(options) {
+    : out_(std::move(out)),
+      options_(options),
+      lzw_(options.threads > 0 ? options.threads : std::thread::hardware_concurrency()) {
   height_ = options_.four_by_three ? kHeight4x3 : ScreenPicture::kHeight;
   canvas_.assign(static_cast<size_t>(kWidth) * height_, 0);
   source_row_.resize(height_);

@@ -19,6 +19,8 @@ struct GifOptions {
   bool four_by_three = false;
   // The looping extension, for a show that plays again and again.
   bool loop = false;
+  // Threads that compress frames: 0 for one per processor. The file is the same either way.
+  unsigned threads = 0;
 };
 
 // An animated GIF: one global palette of the 16 colours at 4 bits a pixel, and for every change
