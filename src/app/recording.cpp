@@ -39,6 +39,41 @@ struct Interrupted {
   int signal = 0;
 };
 
+constexpr int kExitInterrupted = 128;  // plus the signal, as shells report it
+
+}  // namespace
+
+// While a recording lasts: a failed write to a pipe is an error to report, not a reason to die
+// silently, and Ctrl+C or a termination request stops the recording between two frames, so that
+// its temporary file and its encoder are cleaned up.
+class Recording::Signals {
+ public:
+  Signals() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction on_interrupt {};
+    on_interrupt.sa_handler = OnInterrupt;
+    interrupted = 0;
+    ::sigaction(SIGPIPE, &ignore, &old_pipe_);
+    ::sigaction(SIGINT, &on_interrupt, &old_int_);
+    ::sigaction(SIGTERM, &on_interrupt, &old_term_);
+  }
+  ~Signals() {
+    ::sigaction(SIGPIPE, &old_pipe_, nullptr);
+    ::sigaction(SIGINT, &old_int_, nullptr);
+    ::sigaction(SIGTERM, &old_term_, nullptr);
+  }
+  Signals(const Signals&) = delete;
+  Signals& operator=(const Signals&) = delete;
+
+ private:
+  struct sigaction old_pipe_ {};
+  struct sigaction old_int_ {};
+  struct sigaction old_term_ {};
+};
+
+namespace {
+
 // What a dry run of the show tells: how long it lasts on the virtual clock, and whether it went
 // through LOOP.
 struct ShowLength {
@@ -144,6 +179,7 @@ std::unique_ptr<Recording> Recording::Start(const AppOptions& options, std::ostr
   bool show_progress = !options.quiet && ::isatty(STDERR_FILENO);
 
   std::unique_ptr<Recording> recording(new Recording());
+  recording->signals_ = std::make_unique<Signals>();
   recording->name_ = to_stdout ? "standard output" : target.string();
   recording->to_stdout_ = to_stdout;
 
@@ -171,6 +207,11 @@ std::unique_ptr<Recording> Recording::Start(const AppOptions& options, std::ostr
   ShowLength length;
   if (show_progress || (format == RecordFormat::Gif && options.passes.value_or(1) > 1)) {
     length = DryRun(options);
+    if (interrupted != 0) {
+      err << "vortelle: recording interrupted; nothing was written\n";
+      *exit_code = kExitInterrupted + interrupted;
+      return nullptr;
+    }
   }
 
   hosts::RecorderOptions clock;
@@ -232,17 +273,6 @@ std::ostream& Recording::ShowOut() { return *out_; }
 std::ostream& Recording::ShowErr() { return *err_; }
 
 int Recording::Play(runner::Player& player, platform::Machine& machine) {
-  // A failed write to a pipe is an error to report, not a reason to die silently.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  struct sigaction on_interrupt {};
-  on_interrupt.sa_handler = OnInterrupt;
-  struct sigaction old_pipe {
-  }, old_int{}, old_term{};
-  ::sigaction(SIGPIPE, &ignore, &old_pipe);
-  ::sigaction(SIGINT, &on_interrupt, &old_int);
-  ::sigaction(SIGTERM, &on_interrupt, &old_term);
-  interrupted = 0;
   recorder_->on_frames = [this] {
     if (interrupted != 0) throw Interrupted{interrupted};
     if (progress_) progress_->Update(recorder_->covered_us(), recorder_->frames());
@@ -266,12 +296,10 @@ int Recording::Play(runner::Player& player, platform::Machine& machine) {
     sink_->Abandon();
     std::cerr << "vortelle: recording interrupted" << (to_stdout_ ? "" : "; nothing was written")
               << '\n';
-    exit_code = 128 + stop.signal;
+    exit_code = kExitInterrupted + stop.signal;
   }
   sink_.reset();
-  ::sigaction(SIGPIPE, &old_pipe, nullptr);
-  ::sigaction(SIGINT, &old_int, nullptr);
-  ::sigaction(SIGTERM, &old_term, nullptr);
+  signals_.reset();
   return exit_code;
 }
 

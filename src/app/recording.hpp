@@ -38,8 +38,10 @@ class Recording {
 
  private:
   class ProgressStreamBuf;
+  class Signals;
   Recording() = default;
 
+  std::unique_ptr<Signals> signals_;  // first made, last gone
   std::unique_ptr<hosts::FrameSink> sink_;
   std::unique_ptr<hosts::Recorder> recorder_;
   std::unique_ptr<hosts::ProgressLine> progress_;
