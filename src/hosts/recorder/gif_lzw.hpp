@@ -77,7 +77,7 @@ void MakeUnchangedTransparent(GifImage& image);
 // single processor the images are compressed on the caller's thread.
 class GifLzwPipeline {
  public:
-  explicit GifLzwPipeline(unsigned threads = std::thread::hardware_concurrency());
+  explicit GifLzwPipeline(unsigned threads);
   ~GifLzwPipeline();
   GifLzwPipeline(const GifLzwPipeline&) = delete;
   GifLzwPipeline& operator=(const GifLzwPipeline&) = delete;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <thread>
 
 #include "platform/palette.hpp"
 
@@ -20,12 +21,18 @@ constexpr uint64_t kSplitDelayCs = 60000;
 
 uint64_t Centiseconds(uint64_t us) { return (us + 5'000) / 10'000; }
 
+// One compressing thread a processor; past a few, the show cannot keep them busy.
+unsigned DefaultThreads() {
+  constexpr unsigned kMostThreads = 8;
+  return std::min(std::max(std::thread::hardware_concurrency(), 1u), kMostThreads);
+}
+
 }  // namespace
 
 GifSink::GifSink(std::unique_ptr<OutputFile> out, GifOptions options)
     : out_(std::move(out)),
       options_(options),
-      lzw_(options.threads > 0 ? options.threads : std::thread::hardware_concurrency()) {
+      lzw_(options.threads > 0 ? options.threads : DefaultThreads()) {
   height_ = options_.four_by_three ? kHeight4x3 : ScreenPicture::kHeight;
   canvas_.assign(static_cast<size_t>(kWidth) * height_, 0);
   source_row_.resize(height_);
