@@ -89,20 +89,20 @@ void GifLzwEncoder::Encode(const uint8_t* pixels, size_t count, std::vector<uint
     uint32_t code = pixels[0] & 0x0F;
     for (size_t i = 1; i < count;) {
       uint32_t pixel = pixels[i] & 0x0F;
-      if (run_colour[code] == pixel + 1 && longest_run_[pixel] > run_length[code]) {
-        // The table holds longer runs of this colour: as long as the input's, or its longest.
-        uint32_t have = run_length[code];
-        size_t n = SameBytes(pixels + i, std::min<size_t>(longest_run_[pixel] - have, count - i),
-                             static_cast<uint8_t>(pixel));
-        code = run_code[pixel << 12 | (have + n)];
-        i += n;
-        continue;
-      }
       uint32_t entry = code << kPixelBits | pixel;
       uint32_t child = children[entry];
       ++i;
       if (child != 0) {
-        code = child;
+        code = child & kCodeMask;
+        if ((child & kRunFlag) != 0 && longest_run_[pixel] > run_length[code]) {
+          // A run of one colour, and the table holds longer ones: go as far as the input's run
+          // or the table's longest.
+          uint32_t have = run_length[code];
+          size_t n = SameBytes(pixels + i, std::min<size_t>(longest_run_[pixel] - have, count - i),
+                               static_cast<uint8_t>(pixel));
+          code = run_code[pixel << 12 | (have + n)];
+          i += n;
+        }
         continue;
       }
       output(code);
@@ -111,9 +111,9 @@ void GifLzwEncoder::Encode(const uint8_t* pixels, size_t count, std::vector<uint
         reset();
       } else {
         uint32_t added = next_code++;
-        children[entry] = static_cast<uint16_t>(added);
-        used_.push_back(entry);
         bool run = run_colour[code] == pixel + 1;
+        children[entry] = static_cast<uint16_t>(added | (run ? kRunFlag : 0));
+        used_.push_back(entry);
         run_colour[added] = run ? static_cast<uint8_t>(pixel + 1) : 0;
         if (run) {
           uint32_t length = run_length[code] + 1u;

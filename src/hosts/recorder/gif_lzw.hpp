@@ -37,9 +37,13 @@ class GifLzwEncoder {
   static constexpr uint32_t kEndCode = kClearCode + 1;
   static constexpr uint32_t kFirstFreeCode = kClearCode + 2;
   static constexpr uint32_t kCodeLimit = 4095;  // the last code a GIF can hold is 4095
+  // In children_, above the 12 bits of the code: that code stands for a run of one colour.
+  static constexpr uint32_t kCodeMask = 0x0FFF;
+  static constexpr uint32_t kRunFlag = 0x8000;
 
-  // children_[code << 4 | pixel]: the code of that string extended by the pixel; 0 for none
-  // (no string's code is 0 but the pixel 0's own, which is never a child).
+  // children_[code << 4 | pixel]: the code of that string extended by the pixel, with kRunFlag
+  // when it is a run; 0 for none (no string's code is 0 but the pixel 0's own, which is never a
+  // child).
   std::vector<uint16_t> children_;
   std::vector<uint32_t> used_;  // the entries of children_ set since the last clear
   std::vector<uint8_t> codes_;  // the code stream before it is cut into sub-blocks
