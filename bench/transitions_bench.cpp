@@ -10,6 +10,7 @@
 
 #include "bench_picture.hpp"
 #include "images/pcx_decoder.hpp"
+#include "platform/graphics_registers.hpp"
 #include "show/screen_state.hpp"
 #include "transitions/catalogue.hpp"
 
@@ -44,7 +45,7 @@ double EmulatedSeconds(platform::Speed speed, const EffectRun& line) {
   bench::BenchMachine m(speed);
   images::DecodePcx(m.machine.video(), images::EncodePcx(bench::BenchPicture()).value(),
                     platform::kBackPage);
-  images::ResetGraphicsController(m.machine.video());
+  platform::ResetGraphicsController(m.machine.video());
   transitions::TransitionState state;
   m.machine.ChargeDrawing();
   const uint64_t start = m.machine.clock().NowMicroseconds();
@@ -57,7 +58,7 @@ void BM_Effect(benchmark::State& state, const EffectRun& line) {
   bench::BenchMachine m;
   images::DecodePcx(m.machine.video(), images::EncodePcx(bench::BenchPicture()).value(),
                     platform::kBackPage);
-  images::ResetGraphicsController(m.machine.video());
+  platform::ResetGraphicsController(m.machine.video());
   transitions::TransitionState transition_state;
   for (auto _ : state) {
     RunLine(m.machine, transition_state, line);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/demo_directory.hpp"
 #include "platform/dos.hpp"
 #include "runner/exit_codes.hpp"
 
@@ -59,12 +60,15 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
   cli.set_version_flag("--version", std::string("vortelle ") + VORTELLE_VERSION);
 
   cli.add_option("SCRIPT", options.script,
-                 "The show script (default VORTELLE.SPT); found case-insensitively")
+                 "The show script (default VORTELLE.SPT); found case-insensitively. Without -C, "
+                 "a path to a script elsewhere plays the show in that script's directory")
       ->type_name("FILE");
-  cli.add_option("-C,--directory", options.directory,
-                 "Run the show in DIR, as its current directory")
-      ->type_name("DIR")
-      ->check(CLI::ExistingDirectory);
+  CLI::Option* directory = cli.add_option("-C,--directory", options.directory,
+                                          "Run the show in DIR, as its current directory")
+                               ->type_name("DIR")
+                               ->check(CLI::ExistingDirectory);
+  bool demo = false;
+  cli.add_flag("--demo", demo, "Play the demo show that comes with vortelle")->excludes(directory);
   cli.add_flag("--headless", options.headless, "No window: a virtual clock, as fast as it goes");
   std::string aspect = "4:3";
   cli.add_option("--aspect", aspect,
@@ -128,13 +132,22 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
                      std::to_string(platform::Dos::kDefaultFreeMemory) + ")")
       ->type_name("BYTES")
       ->check(CLI::Range(int64_t{0}, std::numeric_limits<int64_t>::max()));
-
+  CLI::Option* check =
+      cli.add_flag("--check", options.check,
+                   "Report the show's mistakes without playing it: FILE:LINE:COLUMN messages, "
+                   "exit 1 on an error");
+  cli.add_flag("--run", options.run,
+               "With --check: also play the show on the virtual clock, report what only playing "
+               "finds and the show's length")
+      ->needs(check);
+  cli.add_flag("--strict", options.strict, "With --check: warnings count as errors")->needs(check);
   std::string record;
   CLI::Option* record_option =
       cli.add_option("--record", record,
                      "Record the show to FILE on the virtual clock: .gif, .mp4, .webm, .y4m, or "
                      "numbered PNG frames such as frames/%05d.png; - is standard output")
-          ->type_name("FILE");
+          ->type_name("FILE")
+          ->excludes(check);
   std::string format;
   cli.add_option("--format", format, "Recording format when FILE does not say it")
       ->type_name("gif|mp4|webm|y4m|png")
@@ -148,7 +161,7 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
           ->type_name("N")
           ->check(CLI::Range(1, 240))
           ->needs(record_option);
-  cli.add_flag("--quiet", options.quiet, "Recording: no progress line");
+  cli.add_flag("--quiet", options.quiet, "Recording: no progress line")->needs(record_option);
 
   try {
     cli.parse(argc, argv);
@@ -161,6 +174,24 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
   } catch (const CLI::ParseError& error) {
     ReportUsageError(err, error.what());
     return runner::kExitUsage;
+  }
+
+  if (demo) {
+    platform::Result<std::filesystem::path> demo_directory = FindDemoDirectory();
+    if (!demo_directory) {
+      err << "vortelle: --demo: " << demo_directory.error().message << '\n';
+      return runner::kExitShowFailure;
+    }
+    options.directory = *demo_directory;
+  } else if (!*directory) {
+    // A script named by its path, as a file manager or a shell's completion gives it, plays in
+    // its own directory, where its pictures and font are.
+    std::error_code fs_error;
+    const std::filesystem::path script = options.script;
+    if (script.has_parent_path() && std::filesystem::is_regular_file(script, fs_error)) {
+      options.directory = script.parent_path();
+      options.script = script.filename().string();
+    }
   }
 
   if (*record_option) {

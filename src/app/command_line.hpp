@@ -38,6 +38,11 @@ struct AppOptions {
   bool mouse = true;
   platform::Speed speed = platform::Speed::Period;
   int64_t free_memory = platform::Dos::kDefaultFreeMemory;
+  // Check the show instead of playing it; also play it on the virtual clock; count warnings as
+  // failures.
+  bool check = false;
+  bool run = false;
+  bool strict = false;
   // --record: the output ("-" is standard output) in its format; frames a second (for GIF the
   // most it may have); no progress line.
   std::optional<std::filesystem::path> record;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/check_mode.hpp"
 #include "app/command_line.hpp"
 #include "app/recording.hpp"
 #include "hosts/headless/headless_host.hpp"
@@ -127,7 +128,9 @@ int main(int argc, char** argv) {
   try {
     auto parsed = vortelle::app::ParseCommandLine(argc, argv, std::cout, std::cerr);
     if (const int* exit_code = std::get_if<int>(&parsed)) return *exit_code;
-    return vortelle::app::Run(std::get<vortelle::app::AppOptions>(parsed));
+    const auto& options = std::get<vortelle::app::AppOptions>(parsed);
+    if (options.check) return vortelle::app::RunCheckMode(options, std::cout);
+    return vortelle::app::Run(options);
   } catch (const std::exception& error) {
     std::cerr << "vortelle: internal error: " << error.what() << '\n';
     return vortelle::runner::kExitShowFailure;

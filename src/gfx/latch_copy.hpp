@@ -22,11 +22,4 @@ inline void CopyLatchedBytes(platform::VideoAdapter& video, int32_t source, int3
       static_cast<uint32_t>(destination + first), static_cast<uint32_t>(end - first), 0);
 }
 
-// Named words for the graphics-controller port: index in the low byte, value in the high byte.
-inline constexpr uint16_t GraphicsWord(platform::GraphicsRegister index, uint8_t value) {
-  return static_cast<uint16_t>(static_cast<uint16_t>(value) << 8 | static_cast<uint8_t>(index));
-}
-inline constexpr uint16_t kWriteMode0 = GraphicsWord(platform::GraphicsRegister::Mode, 0);
-inline constexpr uint16_t kWriteMode1 = GraphicsWord(platform::GraphicsRegister::Mode, 1);
-
 }  // namespace vortelle::gfx

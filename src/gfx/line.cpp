@@ -53,10 +53,10 @@ void WalkLine(PixelRun& run, int x1, int y1, int x2, int y2) {
 
 void DrawLine(VideoAdapter& video, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour) {
   auto word = static_cast<uint16_t>(colour);
-  video.WriteGraphics(GraphicsRegister::Mode, 0x00);
+  video.WriteGraphics(GraphicsRegister::Mode, platform::kWriteMode0);
   video.WriteGraphics(GraphicsRegister::SetReset, static_cast<uint8_t>(word & 0xFF));
   video.WriteGraphics(GraphicsRegister::DataRotate, static_cast<uint8_t>(word >> 8));
-  video.WriteGraphics(GraphicsRegister::EnableSetReset, 0x0F);
+  video.WriteGraphics(GraphicsRegister::EnableSetReset, platform::kAllPlanes);
 
   if (y1 == y2) {
     WriteRowSpan(video, y1, std::min(x1, x2), std::max(x1, x2));
@@ -67,9 +67,9 @@ void DrawLine(VideoAdapter& video, int16_t x1, int16_t y1, int16_t x2, int16_t y
     run.Flush();
   }
 
-  video.WriteGraphics(GraphicsRegister::EnableSetReset, 0x00);
-  video.WriteGraphics(GraphicsRegister::DataRotate, 0x00);
-  video.WriteGraphics(GraphicsRegister::BitMask, 0xFF);
+  video.WriteGraphics(GraphicsRegister::EnableSetReset, platform::kNoPlanes);
+  video.WriteGraphics(GraphicsRegister::DataRotate, platform::kFunctionReplace);
+  video.WriteGraphics(GraphicsRegister::BitMask, platform::kAllBits);
 }
 
 }  // namespace vortelle::gfx

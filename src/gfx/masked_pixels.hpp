@@ -26,7 +26,7 @@ enum class WholeBytes { Replace, Combine };
 inline void WriteMasked(platform::VideoAdapter& video, uint32_t offset, uint8_t mask,
                         WholeBytes whole = WholeBytes::Combine) {
   video.WriteGraphics(platform::GraphicsRegister::BitMask, mask);
-  if (mask != 0xFF || whole == WholeBytes::Combine) video.Read(offset);
+  if (mask != platform::kAllBits || whole == WholeBytes::Combine) video.Read(offset);
   video.Write(offset, 0xFF);
 }
 
@@ -49,7 +49,7 @@ inline void WriteRowSpan(platform::VideoAdapter& video, int y, int left, int rig
   }
   WriteMasked(video, row + static_cast<uint32_t>(first_byte), left_mask, whole);
   if (last_byte - first_byte > 1) {
-    video.WriteGraphics(platform::GraphicsRegister::BitMask, 0xFF);
+    video.WriteGraphics(platform::GraphicsRegister::BitMask, platform::kAllBits);
     for (int b = first_byte + 1; b < last_byte; ++b) {
       auto offset = row + static_cast<uint32_t>(b);
       if (whole == WholeBytes::Combine) video.Read(offset);

@@ -13,8 +13,14 @@ namespace {
 using gfx::PixelRun;
 using gfx::WriteRowSpan;
 using platform::GraphicsRegister;
+using platform::kAllBits;
+using platform::kAllPlanes;
+using platform::kFunctionReplace;
+using platform::kNoPlanes;
 using platform::kScreenHeight;
 using platform::kScreenWidth;
+using platform::kWriteMode0;
+using platform::kWriteMode1;
 using platform::SequencerRegister;
 using platform::VideoAdapter;
 
@@ -30,16 +36,16 @@ uint8_t ColourNumber(int16_t colour) {
 // Set/reset drawing: every plane takes the colour from the set/reset register, so the byte the
 // processor writes does not matter and the bit mask alone selects the pixels.
 void BeginSetResetDrawing(VideoAdapter& video, uint8_t colour) {
-  video.WriteSequencer(SequencerRegister::MapMask, 0x0F);
-  video.WriteGraphics(GraphicsRegister::Mode, 0x00);
-  video.WriteGraphics(GraphicsRegister::DataRotate, 0x00);
+  video.WriteSequencer(SequencerRegister::MapMask, kAllPlanes);
+  video.WriteGraphics(GraphicsRegister::Mode, kWriteMode0);
+  video.WriteGraphics(GraphicsRegister::DataRotate, kFunctionReplace);
   video.WriteGraphics(GraphicsRegister::SetReset, colour);
-  video.WriteGraphics(GraphicsRegister::EnableSetReset, 0x0F);
+  video.WriteGraphics(GraphicsRegister::EnableSetReset, kAllPlanes);
 }
 
 void EndSetResetDrawing(VideoAdapter& video) {
-  video.WriteGraphics(GraphicsRegister::EnableSetReset, 0x00);
-  video.WriteGraphics(GraphicsRegister::BitMask, 0xFF);
+  video.WriteGraphics(GraphicsRegister::EnableSetReset, kNoPlanes);
+  video.WriteGraphics(GraphicsRegister::BitMask, kAllBits);
 }
 
 // Edge codes of a point against the screen.
@@ -178,12 +184,12 @@ void PlotLine(VideoAdapter& video, int16_t x1, int16_t y1, int16_t x2, int16_t y
 void CopyWholePage(VideoAdapter& video) {
   // Write mode 1 stores the four latches that the read loaded, so one read and one write copy a
   // byte of all four planes.
-  video.WriteSequencer(SequencerRegister::MapMask, 0x0F);
-  video.WriteGraphics(GraphicsRegister::Mode, 0x01);
+  video.WriteSequencer(SequencerRegister::MapMask, kAllPlanes);
+  video.WriteGraphics(GraphicsRegister::Mode, kWriteMode1);
   uint32_t from = platform::PageOffset(platform::kBackPage);
   uint32_t to = platform::PageOffset(platform::kFrontPage);
   video.ReadThenWrite(from, to, platform::kDisplayedBytes, 0);
-  video.WriteGraphics(GraphicsRegister::Mode, 0x00);
+  video.WriteGraphics(GraphicsRegister::Mode, kWriteMode0);
 }
 
 }  // namespace vortelle::gfx

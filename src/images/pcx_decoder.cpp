@@ -1,35 +1,26 @@
 #include "images/pcx_decoder.hpp"
 
+#include "images/pcx_header.hpp"
+#include "platform/graphics_registers.hpp"
+
 namespace vortelle::images {
 
 namespace {
 
 using platform::GraphicsRegister;
+using platform::kAllBits;
+using platform::kAllPlanes;
 using platform::kBytesPerRow;
+using platform::kFunctionReplace;
+using platform::kNoPlanes;
 using platform::kPageBytes;
+using platform::kWriteMode0;
+using platform::ResetGraphicsController;
+using platform::SetMapMask;
 using platform::VideoAdapter;
 
-// The header fields the decoder reads, as byte offsets into the file.
-constexpr size_t kEncodingOffset = 2;
-constexpr size_t kXminOffset = 4;
-constexpr size_t kYminOffset = 6;
-constexpr size_t kYmaxOffset = 10;
-constexpr size_t kPlanesOffset = 65;
-constexpr size_t kBytesPerLineOffset = 66;
-constexpr size_t kDataOffset = 128;
-
-constexpr uint8_t kRunLengthEncoded = 1;
 // Bytes up to C0h stand for themselves; C1h to FFh repeat the next byte (byte - C0h) times.
 constexpr uint8_t kLargestLiteral = 0xC0;
-
-// Header bytes beyond the end of a short file read as zero, as the zero-filled slot would give.
-uint8_t ByteAt(std::span<const uint8_t> source, size_t offset) {
-  return offset < source.size() ? source[offset] : 0;
-}
-
-uint16_t WordAt(std::span<const uint8_t> source, size_t offset) {
-  return static_cast<uint16_t>(ByteAt(source, offset) | (ByteAt(source, offset + 1) << 8));
-}
 
 // The decoder's state while it runs: where the next byte goes and which plane line it belongs to.
 class PlaneWriter {
@@ -94,46 +85,30 @@ class PlaneWriter {
 
 }  // namespace
 
-void SetMapMask(VideoAdapter& video, uint8_t mask) {
-  video.WriteSequencer(platform::SequencerRegister::MapMask, mask);
-}
-
-void ResetGraphicsController(VideoAdapter& video) {
-  SetMapMask(video, 0x0F);
-  video.WriteGraphics(GraphicsRegister::EnableSetReset, 0x00);
-  video.WriteGraphics(GraphicsRegister::ColourCompare, 0x00);
-  video.WriteGraphics(GraphicsRegister::DataRotate, 0x00);
-  video.WriteGraphics(GraphicsRegister::BitMask, 0xFF);
-  video.WriteGraphics(GraphicsRegister::ColourDontCare, 0x0F);
-  video.WriteGraphics(GraphicsRegister::Mode, 0x00);
-}
-
 void DecodePcx(VideoAdapter& video, std::span<const uint8_t> source, uint16_t page) {
-  if (ByteAt(source, kEncodingOffset) != kRunLengthEncoded) {
-    SetMapMask(video, 0x0F);
+  // Header bytes beyond the end of a short file read as zero, as the zero-filled slot would give.
+  const PcxHeader header = ReadPcxHeader(source);
+  if (header.encoding != kPcxRunLengthEncoded) {
+    SetMapMask(video, kAllPlanes);
     return;
   }
-  const uint16_t x_min = WordAt(source, kXminOffset);
-  const uint16_t y_min = WordAt(source, kYminOffset);
-  const uint16_t y_max = WordAt(source, kYmaxOffset);
-  const uint8_t planes = ByteAt(source, kPlanesOffset);
-  const uint16_t bytes_per_line = WordAt(source, kBytesPerLineOffset);
 
   // Write mode 0 with the bit mask open and no set/reset: each byte the processor writes replaces
   // the eight pixels of the one plane the map mask enables, without a read of display memory.
   // These are the registers ResetGraphicsController writes, in the decoder's own order (mode
   // before bit mask); each routine keeps the sequence it is known to program.
-  SetMapMask(video, 0x0F);
-  video.WriteGraphics(GraphicsRegister::EnableSetReset, 0x00);
+  SetMapMask(video, kAllPlanes);
+  video.WriteGraphics(GraphicsRegister::EnableSetReset, kNoPlanes);
   video.WriteGraphics(GraphicsRegister::ColourCompare, 0x00);
-  video.WriteGraphics(GraphicsRegister::DataRotate, 0x00);
-  video.WriteGraphics(GraphicsRegister::Mode, 0x00);
-  video.WriteGraphics(GraphicsRegister::BitMask, 0xFF);
-  video.WriteGraphics(GraphicsRegister::ColourDontCare, 0x0F);
+  video.WriteGraphics(GraphicsRegister::DataRotate, kFunctionReplace);
+  video.WriteGraphics(GraphicsRegister::Mode, kWriteMode0);
+  video.WriteGraphics(GraphicsRegister::BitMask, kAllBits);
+  video.WriteGraphics(GraphicsRegister::ColourDontCare, kAllPlanes);
 
-  PlaneWriter writer(video, page, x_min, y_min, y_max, planes, bytes_per_line);
+  PlaneWriter writer(video, page, header.x_min, header.y_min, header.y_max, header.planes,
+                     header.bytes_per_line);
   // A picture that starts beyond the page has nothing to draw.
-  size_t position = x_min < kPageBytes ? kDataOffset : source.size();
+  size_t position = header.x_min < kPageBytes ? kPcxHeaderBytes : source.size();
   // Data that ends early ends the picture: nothing past the source is read.
   while (!writer.finished() && position < source.size()) {
     uint8_t item = source[position++];
@@ -145,7 +120,7 @@ void DecodePcx(VideoAdapter& video, std::span<const uint8_t> source, uint16_t pa
     uint8_t value = source[position++];
     for (int n = item - kLargestLiteral; n > 0 && !writer.finished(); --n) writer.Output(value);
   }
-  SetMapMask(video, 0x0F);
+  SetMapMask(video, kAllPlanes);
 }
 
 void SendSlot(VideoAdapter& video, const SlotTable& slots, int16_t slot) {

@@ -19,8 +19,4 @@ void SendSlot(platform::VideoAdapter& video, const SlotTable& slots, int16_t slo
 // could reach the page.
 void DecodePcx(platform::VideoAdapter& video, std::span<const uint8_t> source, uint16_t page);
 
-// Map mask 0Fh, no set/reset, no colour compare, replace, bit mask FFh, write mode 0.
-void ResetGraphicsController(platform::VideoAdapter& video);
-void SetMapMask(platform::VideoAdapter& video, uint8_t mask);
-
 }  // namespace vortelle::images

@@ -3,43 +3,39 @@
 #include <algorithm>
 #include <array>
 
+#include "images/pcx_header.hpp"
 #include "platform/palette.hpp"
 
 namespace vortelle::images {
 
 namespace {
 
-constexpr size_t kHeaderBytes = 128;
 constexpr int kPlanes = 4;
 constexpr int kLongestRun = 63;
 constexpr uint8_t kRunMarker = 0xC0;
 
-void PutWord(std::vector<uint8_t>& out, size_t offset, int value) {
-  out[offset] = static_cast<uint8_t>(value & 0xFF);
-  out[offset + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
-}
-
 std::vector<uint8_t> Header(int width, int height, int bytes_per_line) {
-  std::vector<uint8_t> header(kHeaderBytes, 0);
-  header[0] = 0x0A;  // ZSoft
-  header[1] = 5;     // version 3.0 and later
-  header[2] = 1;     // run-length encoded
-  header[3] = 1;     // bits per pixel in each plane
-  PutWord(header, 4, 0);
-  PutWord(header, 6, 0);
-  PutWord(header, 8, width - 1);
-  PutWord(header, 10, height - 1);
-  PutWord(header, 12, width);
-  PutWord(header, 14, height);
+  PcxHeader header;
+  header.manufacturer = kPcxManufacturer;
+  header.version = kPcxVersionWithPalette;
+  header.encoding = kPcxRunLengthEncoded;
+  header.bits_per_pixel = 1;
+  header.x_max = static_cast<uint16_t>(width - 1);
+  header.y_max = static_cast<uint16_t>(height - 1);
+  // The resolution fields carry the picture's size in pixels.
+  header.horizontal_dpi = static_cast<uint16_t>(width);
+  header.vertical_dpi = static_cast<uint16_t>(height);
+  static_assert(3 * platform::kPalette.size() == std::tuple_size_v<decltype(header.palette)>);
   for (size_t i = 0; i < platform::kPalette.size(); ++i) {
-    header[16 + 3 * i] = platform::kPalette[i].r;
-    header[17 + 3 * i] = platform::kPalette[i].g;
-    header[18 + 3 * i] = platform::kPalette[i].b;
+    header.palette[3 * i] = platform::kPalette[i].r;
+    header.palette[3 * i + 1] = platform::kPalette[i].g;
+    header.palette[3 * i + 2] = platform::kPalette[i].b;
   }
-  header[65] = kPlanes;
-  PutWord(header, 66, bytes_per_line);
-  PutWord(header, 68, 1);  // a colour palette
-  return header;
+  header.planes = kPlanes;
+  header.bytes_per_line = static_cast<uint16_t>(bytes_per_line);
+  header.palette_info = kPcxColourPalette;
+  const auto bytes = PcxHeaderBytes(header);
+  return {bytes.begin(), bytes.end()};
 }
 
 void EncodeLine(std::span<const uint8_t> line, std::vector<uint8_t>& out) {

@@ -5,16 +5,23 @@
 
 namespace vortelle::platform {
 
+namespace {
+
+// Miscellaneous register of mode 10h: graphics mode, display memory at A000h for 64 KiB.
+constexpr uint8_t kGraphicsMemoryAtA000 = 0x05;
+
+}  // namespace
+
 VideoAdapter::VideoAdapter() : memory_(kPlaneBytes, 0) { ResetForMode10h(); }
 
 void VideoAdapter::ResetForMode10h() {
   std::fill(memory_.begin(), memory_.end(), 0u);
   latches_ = 0;
   graphics_ = {};
-  graphics_[static_cast<int>(GraphicsRegister::Miscellaneous)] = 0x05;  // A000h, 64 KiB, graphics
-  graphics_[static_cast<int>(GraphicsRegister::ColourDontCare)] = 0x0F;
-  graphics_[static_cast<int>(GraphicsRegister::BitMask)] = 0xFF;
-  map_mask_ = 0x0F;
+  graphics_[static_cast<int>(GraphicsRegister::Miscellaneous)] = kGraphicsMemoryAtA000;
+  graphics_[static_cast<int>(GraphicsRegister::ColourDontCare)] = kAllPlanes;
+  graphics_[static_cast<int>(GraphicsRegister::BitMask)] = kAllBits;
+  map_mask_ = kAllPlanes;
   Recompute();
   ++front_writes_;
 }
@@ -59,7 +66,9 @@ void VideoAdapter::ReadThenWrite(uint32_t from, uint32_t to, uint32_t count, uin
     uint64_t bulk = std::min<uint64_t>(count, before_sync / 2);
     from &= kPlaneBytes - 1;
     to &= kPlaneBytes - 1;
-    if (write_mode_ != 1 || from + bulk > kPlaneBytes || to + bulk > kPlaneBytes) bulk = 0;
+    if (write_mode_ != kWriteMode1 || from + bulk > kPlaneBytes || to + bulk > kPlaneBytes) {
+      bulk = 0;
+    }
     if (bulk > 0) {
       auto n = static_cast<uint32_t>(bulk);
       uint32_t* memory = memory_.data();
@@ -134,17 +143,18 @@ uint8_t VideoAdapter::ColourCompareResult() const {
 
 void VideoAdapter::Recompute() {
   auto reg = [this](GraphicsRegister r) { return graphics_[static_cast<int>(r)]; };
-  map_mask_expanded_ = ExpandColour(map_mask_ & 0x0F);
+  // Bits 4 to 7 of the plane sets and of the set/reset colour reach no plane.
+  map_mask_expanded_ = ExpandColour(map_mask_ & kAllPlanes);
   bit_mask_expanded_ = reg(GraphicsRegister::BitMask) * 0x01010101u;
-  set_reset_expanded_ = ExpandColour(reg(GraphicsRegister::SetReset) & 0x0F);
-  enable_set_reset_mask_ = ExpandColour(reg(GraphicsRegister::EnableSetReset) & 0x0F);
+  set_reset_expanded_ = ExpandColour(reg(GraphicsRegister::SetReset) & kAllPlanes);
+  enable_set_reset_mask_ = ExpandColour(reg(GraphicsRegister::EnableSetReset) & kAllPlanes);
   uint8_t mode = reg(GraphicsRegister::Mode);
-  write_mode_ = mode & 0x03;
-  read_mode_ = (mode >> 3) & 0x01;
+  write_mode_ = mode & kWriteModeBits;
+  read_mode_ = mode & kReadModeBit;
   read_shift_ = static_cast<uint8_t>(8 * (reg(GraphicsRegister::ReadMapSelect) & 0x03));
   uint8_t rotate = reg(GraphicsRegister::DataRotate);
-  rotate_count_ = rotate & 0x07;
-  function_ = static_cast<RasterOp>((rotate >> 3) & 0x03);
+  rotate_count_ = rotate & kRotateCountBits;
+  function_ = static_cast<RasterOp>((rotate & kFunctionBits) >> kFunctionShift);
 }
 
 }  // namespace vortelle::platform

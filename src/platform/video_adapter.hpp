@@ -43,6 +43,45 @@ inline constexpr uint16_t kGraphicsPort = 0x3CE;
 
 enum class RasterOp : uint8_t { Replace = 0, And = 1, Or = 2, Xor = 3 };
 
+// --- Register values, named as the hardware documents them ------------------------------------
+// They are plain bytes, so a routine's sequence of register writes reads as the sequence:
+// WriteGraphics(GraphicsRegister::Mode, kWriteMode1).
+
+// Mode (graphics index 5): write mode in bits 0-1, read mode in bit 3. Read mode 0 leaves bit 3
+// clear, so a write mode on its own also selects read mode 0.
+inline constexpr uint8_t kWriteModeBits = 0x03;
+inline constexpr uint8_t kWriteMode0 = 0x00;  // the processor's byte or set/reset, by bit mask
+inline constexpr uint8_t kWriteMode1 = 0x01;  // the latches, as the last read loaded them
+inline constexpr uint8_t kWriteMode2 = 0x02;  // the byte's low four bits as a colour, by bit mask
+inline constexpr uint8_t kWriteMode3 = 0x03;  // set/reset through the rotated byte and bit mask
+inline constexpr uint8_t kReadModeBit = 0x08;
+inline constexpr uint8_t kReadMode0 = 0x00;  // a read returns the read-map-select plane
+inline constexpr uint8_t kReadMode1 = 0x08;  // a read returns the colour-compare result
+
+// Data rotate / function select (graphics index 3): bits 0-2 rotate the processor's byte right,
+// bits 3-4 say how the data combines with the latches.
+inline constexpr uint8_t kRotateCountBits = 0x07;
+inline constexpr uint8_t kFunctionBits = 0x18;
+inline constexpr int kFunctionShift = 3;
+constexpr uint8_t DataRotateValue(RasterOp function, uint8_t rotate_count = 0) {
+  return static_cast<uint8_t>(static_cast<uint8_t>(function) << kFunctionShift |
+                              (rotate_count & kRotateCountBits));
+}
+inline constexpr uint8_t kFunctionReplace = DataRotateValue(RasterOp::Replace);  // no rotation
+inline constexpr uint8_t kFunctionAnd = DataRotateValue(RasterOp::And);
+inline constexpr uint8_t kFunctionOr = DataRotateValue(RasterOp::Or);
+inline constexpr uint8_t kFunctionXor = DataRotateValue(RasterOp::Xor);
+
+// Plane sets: the map mask (sequencer index 2), enable set/reset (graphics index 1) and colour
+// don't care (graphics index 7) give plane k bit k.
+inline constexpr uint8_t kNoPlanes = 0x00;
+inline constexpr uint8_t kAllPlanes = 0x0F;
+constexpr uint8_t PlaneBit(int plane) { return static_cast<uint8_t>(1u << plane); }
+
+// Bit mask (graphics index 8): every bit of the byte from the processor side, none from the
+// latches.
+inline constexpr uint8_t kAllBits = 0xFF;
+
 // The EGA/VGA display memory, latches, sequencer map mask and graphics controller, as a program
 // running in mode 10h sees them.
 //
@@ -73,7 +112,7 @@ class VideoAdapter {
     offset &= kPlaneBytes - 1;
     latches_ = memory_[offset];
     if (++accesses_ >= sync_at_) sync_fn_(sync_context_);
-    if (read_mode_ == 0) return static_cast<uint8_t>(latches_ >> read_shift_);
+    if (read_mode_ == kReadMode0) return static_cast<uint8_t>(latches_ >> read_shift_);
     return ColourCompareResult();
   }
 
@@ -82,16 +121,16 @@ class VideoAdapter {
     offset &= kPlaneBytes - 1;
     uint32_t data;
     switch (write_mode_) {
-      case 0: {
+      case kWriteMode0: {
         uint32_t rotated = Rotate(value) * 0x01010101u;
         data = (rotated & ~enable_set_reset_mask_) | (set_reset_expanded_ & enable_set_reset_mask_);
         data = (Combine(data) & bit_mask_expanded_) | (latches_ & ~bit_mask_expanded_);
         break;
       }
-      case 1:
+      case kWriteMode1:
         data = latches_;
         break;
-      case 2:
+      case kWriteMode2:
         data = ExpandColour(value);
         data = (Combine(data) & bit_mask_expanded_) | (latches_ & ~bit_mask_expanded_);
         break;
@@ -176,15 +215,15 @@ class VideoAdapter {
   std::vector<uint32_t> memory_;
   uint32_t latches_ = 0;
   std::array<uint8_t, kGraphicsRegisterCount> graphics_{};
-  uint8_t map_mask_ = 0x0F;
+  uint8_t map_mask_ = kAllPlanes;
 
   // Derived from the registers by Recompute().
   uint32_t map_mask_expanded_ = 0xFFFFFFFFu;
   uint32_t bit_mask_expanded_ = 0xFFFFFFFFu;
   uint32_t set_reset_expanded_ = 0;
   uint32_t enable_set_reset_mask_ = 0;
-  uint8_t write_mode_ = 0;
-  uint8_t read_mode_ = 0;
+  uint8_t write_mode_ = kWriteMode0;
+  uint8_t read_mode_ = kReadMode0;
   uint8_t read_shift_ = 0;
   uint8_t rotate_count_ = 0;
   RasterOp function_ = RasterOp::Replace;

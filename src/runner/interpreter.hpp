@@ -18,16 +18,13 @@ std::string FoldLine(std::string_view line);
 // Runs the command that show.line (already folded) begins with; false when it matches none.
 bool ExecuteLine(Show& show);
 
-// FADE's effect number, read from characters 7 and 8 of the folded line.
-int16_t FadeEffect(std::string_view line);
+// The colour word PRINT draws with: background in the high byte, text colour added in 16 bits.
+uint16_t PrintColours(const show::ShowSettings& settings);
 
-// CLR's effect, from characters 4 and 5, and its colour: the two characters after the first
-// comma from character 4 on (without a comma, characters 1 and 2, which read as 0).
-struct ClrArguments {
-  int16_t effect = 0;
-  int16_t colour = 0;
-};
-ClrArguments ReadClrArguments(std::string_view line);
+// FPRNT's placement: sets TextX and TextY from the alignment words for this text; a word that
+// matches none keeps the last value.
+void PlaceText(const show::ScreenState& screen, const text::FontTable& fonts,
+               show::ShowSettings& settings, std::string_view text);
 
 // "ERROR": ends the show at once, without EndShow.
 [[noreturn]] void ReportError();

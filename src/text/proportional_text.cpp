@@ -126,3 +126,59 @@ int16_t MeasureText(const show::ScreenState& screen, const FontTable& fonts,
 }
 
 }  // namespace vortelle::text
+
+namespace vortelle::text {
+
+namespace {
+
+void Cover(TextBox& box, int x1, int y1, int x2, int y2) {
+  const int left = std::min(x1, x2), right = std::max(x1, x2);
+  const int top = std::min(y1, y2), bottom = std::max(y1, y2);
+  if (box.empty) {
+    box = {left, top, right, bottom, false};
+    return;
+  }
+  box.left = std::min(box.left, left);
+  box.right = std::max(box.right, right);
+  box.top = std::min(box.top, top);
+  box.bottom = std::max(box.bottom, bottom);
+}
+
+}  // namespace
+
+// Follows DrawText step for step, covering each stroke's box instead of drawing it.
+TextBox MeasureTextBox(const show::ScreenState& screen, const FontTable& fonts, int16_t x,
+                       int16_t y, std::string_view text, double size) {
+  double s = size;
+  if (!(s >= kSmallestSize)) s = 1.0;
+  const int16_t slant = screen[show::ScreenWord::SlantAngle];
+  const bool upright = slant == 90;
+  const double shear = upright ? 0.0 : -std::cos(slant * kPi / kHalfTurnDegrees);
+  const int16_t spacing = screen[show::ScreenWord::CharSpacing];
+  const int pen = upright ? FloorToInt16(s - kBoxThicknessOffset) + BoldExtra(screen, s)
+                          : FloorToInt16(s - kLineThicknessOffset) + BoldExtra(screen, s);
+
+  TextBox box;
+  for (char ch : text) {
+    const GlyphEntry* glyph = FindGlyph(screen, fonts, static_cast<uint8_t>(ch));
+    if (glyph == nullptr) continue;
+    const std::string& points = glyph->points;
+    for (size_t i = 0; i + 1 < points.size(); i += 2) {
+      ScaledPair p =
+          ScalePair(static_cast<uint8_t>(points[i]), static_cast<uint8_t>(points[i + 1]), s);
+      if (upright) {
+        Cover(box, x + p.ax, y + p.ay, x + p.bx + pen, y + p.by + pen);
+        continue;
+      }
+      // A slanted stroke is a bundle of lines that thickens to the right or downwards; either
+      // way it stays within the same box.
+      const int x1 = show::RoundToInt16(x + p.ax + p.ay * shear);
+      const int x2 = show::RoundToInt16(x + p.bx + p.by * shear);
+      Cover(box, x1, y + p.ay, x2 + pen, y + p.by + pen);
+    }
+    x = show::RoundToInt16(x + (glyph->width + spacing) * s);
+  }
+  return box;
+}
+
+}  // namespace vortelle::text

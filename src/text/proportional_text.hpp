@@ -16,6 +16,18 @@ void DrawText(platform::Machine& machine, const show::ScreenState& screen, const
 // Width at size 1: the sum of glyph width + CharSpacing.
 int16_t MeasureText(const show::ScreenState& screen, const FontTable& fonts, std::string_view text);
 
+// The box that DrawText(x, y, text, size) covers with strokes, before the page clips them; both
+// corners are included. `empty` when no character of the text draws a stroke.
+struct TextBox {
+  int left = 0;
+  int top = 0;
+  int right = -1;
+  int bottom = -1;
+  bool empty = true;
+};
+TextBox MeasureTextBox(const show::ScreenState& screen, const FontTable& fonts, int16_t x,
+                       int16_t y, std::string_view text, double size);
+
 // The two ways DrawText turns one glyph into pixels at (x, y): upright as filled boxes, italic as
 // bundles of lines sheared by `shear` pixels per row. `size` is already at least the smallest
 // size; BoldOn is read from the screen state.

@@ -7,6 +7,8 @@ namespace vortelle::text {
 namespace {
 
 using platform::GraphicsRegister;
+using platform::kAllBits;
+using platform::kAllPlanes;
 using platform::SequencerRegister;
 
 constexpr int kColumns = platform::kScreenWidth / 8;
@@ -15,12 +17,12 @@ constexpr int kColumns = platform::kScreenWidth / 8;
 // background, then the glyph's bits are set to the foreground over the latched background.
 void WriteCell(platform::VideoAdapter& video, uint32_t offset, const uint8_t* glyph, int height,
                uint8_t foreground, uint8_t background) {
-  video.WriteGraphics(GraphicsRegister::Mode, 2);
-  video.WriteSequencer(SequencerRegister::MapMask, 0x0F);
+  video.WriteGraphics(GraphicsRegister::Mode, platform::kWriteMode2);
+  video.WriteSequencer(SequencerRegister::MapMask, kAllPlanes);
   for (int line = 0; line < height; ++line) {
     // Cells taller than the character set's glyphs get blank lines at the bottom.
     uint8_t bits = line < platform::kRomFontHeight ? glyph[line] : 0;
-    video.WriteGraphics(GraphicsRegister::BitMask, 0xFF);
+    video.WriteGraphics(GraphicsRegister::BitMask, kAllBits);
     video.Read(offset);
     video.Write(offset, background);
     video.WriteGraphics(GraphicsRegister::BitMask, bits);
@@ -59,10 +61,10 @@ void PrintRomText(platform::Machine& machine, int16_t row, int16_t column, std::
     ++c;
   }
 
-  video.WriteGraphics(GraphicsRegister::BitMask, 0xFF);
-  video.WriteGraphics(GraphicsRegister::Mode, 0);
-  video.WriteGraphics(GraphicsRegister::DataRotate, 0);
-  video.WriteGraphics(GraphicsRegister::ColourDontCare, 0x0F);
+  video.WriteGraphics(GraphicsRegister::BitMask, kAllBits);
+  video.WriteGraphics(GraphicsRegister::Mode, platform::kWriteMode0);
+  video.WriteGraphics(GraphicsRegister::DataRotate, platform::kFunctionReplace);
+  video.WriteGraphics(GraphicsRegister::ColourDontCare, kAllPlanes);
 }
 
 }  // namespace vortelle::text

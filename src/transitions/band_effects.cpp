@@ -3,6 +3,7 @@
 #include <array>
 
 #include "gfx/latch_copy.hpp"
+#include "platform/graphics_registers.hpp"
 #include "platform/random.hpp"
 #include "show/rounding.hpp"
 #include "transitions/dissolve_masks.hpp"
@@ -12,27 +13,31 @@ namespace vortelle::transitions {
 namespace {
 
 using platform::GraphicsRegister;
+using platform::GraphicsWord;
+using platform::kAllPlanes;
 using platform::kBytesPerRow;
+using platform::kFunctionReplace;
 using platform::kGraphicsPort;
+using platform::kNoPlanes;
 using platform::kScreenHeight;
 using platform::kSequencerPort;
+using platform::kWriteMode0;
+using platform::kWriteMode1;
+using platform::PlaneBit;
+using platform::SequencerRegister;
+using platform::SequencerWord;
 using platform::VideoAdapter;
 
 constexpr int kTileBytes = 20;     // 160 pixels
 constexpr int kTileHeight = 32;    // rows; mask row j covers tile rows 2j and 2j + 1
 constexpr int kSlideRowStep = 10;  // rows a vertical slide shows per move
 
-uint16_t MapMaskWord(uint8_t planes) {
-  return static_cast<uint16_t>(planes << 8 |
-                               static_cast<uint8_t>(platform::SequencerRegister::MapMask));
-}
-
 }  // namespace
 
 void MoveBlockInterleaved(VideoAdapter& video, int16_t src_column, int16_t src_row,
                           int16_t width_bytes, int16_t rows, int16_t dst_column, int16_t dst_row,
                           int16_t skip_rows) {
-  video.OutWord(kGraphicsPort, gfx::kWriteMode1);
+  video.OutWord(kGraphicsPort, GraphicsWord(GraphicsRegister::Mode, kWriteMode1));
   int32_t source = int32_t{src_row} * kBytesPerRow + src_column - 1;
   int32_t destination = int32_t{dst_row} * kBytesPerRow + dst_column - 1;
   const int32_t advance = (int32_t{skip_rows} + 1) * kBytesPerRow;
@@ -41,7 +46,7 @@ void MoveBlockInterleaved(VideoAdapter& video, int16_t src_column, int16_t src_r
     source += advance;
     destination += advance;
   }
-  video.OutWord(kGraphicsPort, gfx::kWriteMode0);
+  video.OutWord(kGraphicsPort, GraphicsWord(GraphicsRegister::Mode, kWriteMode0));
 }
 
 void RunMove(VideoAdapter& video, const BlockMove& m) {
@@ -104,9 +109,9 @@ void CopyMaskedTile(platform::Machine& machine, int16_t tile_column, int16_t til
   VideoAdapter& video = machine.video();
   // Write mode 0, no rotation, replace, no set/reset: a written byte reaches the planes through
   // the bit mask, and the latches fill in the bits it leaves out.
-  video.OutWord(kGraphicsPort, gfx::kWriteMode0);
-  video.OutWord(kGraphicsPort, gfx::GraphicsWord(GraphicsRegister::DataRotate, 0x00));
-  video.OutWord(kGraphicsPort, gfx::GraphicsWord(GraphicsRegister::EnableSetReset, 0x00));
+  video.OutWord(kGraphicsPort, GraphicsWord(GraphicsRegister::Mode, kWriteMode0));
+  video.OutWord(kGraphicsPort, GraphicsWord(GraphicsRegister::DataRotate, kFunctionReplace));
+  video.OutWord(kGraphicsPort, GraphicsWord(GraphicsRegister::EnableSetReset, kNoPlanes));
 
   const uint32_t back = platform::PageOffset(platform::kBackPage);
   const int first_row = tile_row * kTileHeight;
@@ -115,23 +120,23 @@ void CopyMaskedTile(platform::Machine& machine, int16_t tile_column, int16_t til
     // The last tile row reaches two rows below the screen; those are not drawn.
     if (first_row + row >= kScreenHeight) break;
     for (int u = 0; u < kTileBytes; ++u) {
-      video.OutWord(kGraphicsPort, gfx::GraphicsWord(GraphicsRegister::BitMask,
-                                                     MaskByte(mask_number, row / 2, u)));
+      video.OutWord(kGraphicsPort,
+                    GraphicsWord(GraphicsRegister::BitMask, MaskByte(mask_number, row / 2, u)));
       // Each plane's bits come from a different byte of the back page, so the planes go one by
       // one: read the back page's byte of this plane, enable only this plane, load the latches
       // from the front page and write, so the unmasked bits keep the front page's pixels.
       for (int plane = 3; plane >= 0; --plane) {
-        video.OutWord(kGraphicsPort, gfx::GraphicsWord(GraphicsRegister::ReadMapSelect,
-                                                       static_cast<uint8_t>(plane)));
+        video.OutWord(kGraphicsPort,
+                      GraphicsWord(GraphicsRegister::ReadMapSelect, static_cast<uint8_t>(plane)));
         const uint8_t value = video.Read(back + offset + static_cast<uint32_t>(u));
-        video.OutWord(kSequencerPort, MapMaskWord(static_cast<uint8_t>(1u << plane)));
+        video.OutWord(kSequencerPort, SequencerWord(SequencerRegister::MapMask, PlaneBit(plane)));
         video.Read(offset + static_cast<uint32_t>(u));
         video.Write(offset + static_cast<uint32_t>(u), value);
       }
     }
   }
-  video.OutWord(kGraphicsPort, gfx::GraphicsWord(GraphicsRegister::EnableSetReset, 0x0F));
-  video.OutWord(kSequencerPort, MapMaskWord(0x0F));
+  video.OutWord(kGraphicsPort, GraphicsWord(GraphicsRegister::EnableSetReset, kAllPlanes));
+  video.OutWord(kSequencerPort, SequencerWord(SequencerRegister::MapMask, kAllPlanes));
   machine.SpendSteps(1);
 }
 

@@ -5,15 +5,21 @@
 
 #include "gfx/latch_copy.hpp"
 #include "gfx/primitives.hpp"
+#include "platform/graphics_registers.hpp"
 #include "platform/random.hpp"
 
 namespace vortelle::transitions {
 
 namespace {
 
+using platform::GraphicsRegister;
+using platform::GraphicsWord;
 using platform::kBytesPerRow;
+using platform::kGraphicsPort;
 using platform::kScreenHeight;
 using platform::kScreenWidth;
+using platform::kWriteMode0;
+using platform::kWriteMode1;
 
 constexpr int kRightEdge = kScreenWidth - 1;
 constexpr int kBottomEdge = kScreenHeight - 1;
@@ -187,13 +193,13 @@ void RunPaced(platform::Machine& machine, int32_t& deadline, int32_t pace_ticks,
 
 void CopyBlock(platform::VideoAdapter& video, int16_t column, int16_t row, int16_t width_bytes,
                int16_t rows) {
-  video.OutWord(platform::kGraphicsPort, gfx::kWriteMode1);
+  video.OutWord(kGraphicsPort, GraphicsWord(GraphicsRegister::Mode, kWriteMode1));
   int32_t offset = int32_t{row} * kBytesPerRow + column;
   for (int r = 0; r < rows; ++r) {
     gfx::CopyLatchedBytes(video, offset, offset, width_bytes);
     offset += kBytesPerRow;
   }
-  video.OutWord(platform::kGraphicsPort, gfx::kWriteMode0);
+  video.OutWord(kGraphicsPort, GraphicsWord(GraphicsRegister::Mode, kWriteMode0));
 }
 
 void WipeBoxIn(platform::Machine& machine, TransitionState& state, int16_t mode, int16_t aux,

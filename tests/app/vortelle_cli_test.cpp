@@ -46,7 +46,14 @@ class VortelleBinary : public ::testing::Test {
     if (!std::filesystem::exists(kBinary)) GTEST_SKIP() << "no vortelle binary in this build";
     dir.Write("HELV12.GFN", testing::EmptyFont());
   }
-  std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+  // Built up with += rather than "'" + path.string(): g++ 12 at -O3 takes that for an overlapping
+  // copy (-Wrestrict).
+  std::string Quoted(const std::filesystem::path& path) {
+    std::string quoted = "'";
+    quoted += path.string();
+    quoted += '\'';
+    return quoted;
+  }
   testing::TempDirectory dir;
 };
 
@@ -109,6 +116,58 @@ TEST_F(VortelleBinary, FailuresGiveTheirMessagesAndExitCodes) {
   EXPECT_EQ(hercules.exit_code, 1);
   EXPECT_EQ(hercules.output,
             "You must run QBHERC.COM before running this program.\nPress any key to end.\n");
+}
+
+TEST_F(VortelleBinary, DemoPlaysTheSourceTreesDemoFromTheBuildTree) {
+  std::filesystem::path screenshot = dir.path() / "demo.png";
+  Result demo = RunVortelle("--headless --speed max --demo --screenshot " + Quoted(screenshot));
+  EXPECT_EQ(demo.exit_code, 0) << demo.output;
+  EXPECT_TRUE(std::filesystem::exists(screenshot));
+  // The demo has its own directory.
+  Result both = RunVortelle("--headless --demo -C " + Quoted(dir.path()));
+  EXPECT_EQ(both.exit_code, 2) << both.output;
+}
+
+TEST_F(VortelleBinary, AScriptNamedByItsPathPlaysInItsOwnDirectory) {
+  // As a file manager starts the player: the script's full path, from another directory. The
+  // font at start-up and the log's first line show that the show ran in the script's directory.
+  dir.Write("Show.spt", "BORDER 3\r\n");
+  std::filesystem::path log = dir.path() / "show.log";
+  Result result = RunVortelle("--headless --speed max --log " + Quoted(log) + " " +
+                              Quoted(dir.path() / "Show.spt"));
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+  EXPECT_NE(ReadText(log).find("line 1: BORDER 3\n"), std::string::npos) << ReadText(log);
+}
+
+TEST_F(VortelleBinary, CheckReportsAndSetsTheExitCode) {
+  const std::string demo =
+      "--check -C " + Quoted(std::filesystem::path(VORTELLE_SOURCE_DIR) / "examples/demo");
+  Result clean = RunVortelle(demo);
+  EXPECT_EQ(clean.exit_code, 0);
+  EXPECT_EQ(clean.output, "0 errors, 0 warnings\n");
+  Result played = RunVortelle(demo + " --run");
+  EXPECT_EQ(played.exit_code, 0);
+  EXPECT_NE(played.output.find("VORTELLE.SPT: note: the show plays for "), std::string::npos)
+      << played.output;
+
+  dir.Write("WARN.SPT", "DELAY 120\n");
+  const std::string in_dir = "--check -C " + Quoted(dir.path()) + " warn.spt";
+  Result warned = RunVortelle(in_dir);
+  EXPECT_EQ(warned.exit_code, 0);
+  EXPECT_NE(warned.output.find("/WARN.SPT:1:9: warning: DELAY reads"), std::string::npos)
+      << warned.output;
+  EXPECT_TRUE(warned.output.ends_with("\n DELAY 120\n         ^\n0 errors, 1 warning\n"))
+      << warned.output;
+  EXPECT_EQ(RunVortelle(in_dir + " --strict").exit_code, 1);
+
+  dir.Write("STOP.SPT", "LOAD NONE.PCX 1\n");
+  Result stopped = RunVortelle("--check --run -C " + Quoted(dir.path()) + " stop.spt");
+  EXPECT_EQ(stopped.exit_code, 1);
+  // The run stops at the line the reading already reported: one error, not two.
+  EXPECT_NE(stopped.output.find("1 error, 0 warnings"), std::string::npos) << stopped.output;
+
+  EXPECT_EQ(RunVortelle("--run").exit_code, 2);
+  EXPECT_EQ(RunVortelle("--strict").exit_code, 2);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "images/pcx_header.hpp"
 #include "images/pcx_writer.hpp"
 #include "platform/video_adapter.hpp"
 #include "support/temp_directory.hpp"
@@ -45,21 +46,19 @@ struct RawHeader {
 };
 
 inline std::vector<uint8_t> RawPcx(const RawHeader& h, std::span<const uint8_t> data) {
-  std::vector<uint8_t> file(128 + data.size(), 0);
-  auto word = [&file](size_t at, uint16_t v) {
-    file[at] = static_cast<uint8_t>(v & 0xFF);
-    file[at + 1] = static_cast<uint8_t>(v >> 8);
-  };
-  file[0] = 0x0A;
-  file[1] = 5;
-  file[2] = h.encoding;
-  file[3] = 1;
-  word(4, h.x_min);
-  word(6, h.y_min);
-  word(10, h.y_max);
-  file[65] = h.planes;
-  word(66, h.bytes_per_line);
-  std::copy(data.begin(), data.end(), file.begin() + 128);
+  images::PcxHeader header;
+  header.manufacturer = images::kPcxManufacturer;
+  header.version = images::kPcxVersionWithPalette;
+  header.encoding = h.encoding;
+  header.bits_per_pixel = 1;
+  header.x_min = h.x_min;
+  header.y_min = h.y_min;
+  header.y_max = h.y_max;
+  header.planes = h.planes;
+  header.bytes_per_line = h.bytes_per_line;
+  const auto bytes = images::PcxHeaderBytes(header);
+  std::vector<uint8_t> file(bytes.begin(), bytes.end());
+  file.insert(file.end(), data.begin(), data.end());
   return file;
 }
 

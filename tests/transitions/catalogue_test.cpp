@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/interpreter.hpp"
+#include "runner/script_commands.hpp"
 #include "runner/show_fixture.hpp"
 #include "transitions/transition_fixture.hpp"
 
@@ -22,11 +22,12 @@ const show::ScreenState& Screen() { return testing::ScreenAfterStartUp(); }
 
 // Runs a FADE or CLR line as the interpreter does: its reading of the columns, then the effect.
 void RunLine(TransitionFixture& f, const std::string& line) {
-  if (line.rfind("FADE", 0) == 0) {
-    RunFade(f.machine, f.state, runner::FadeEffect(line));
+  const runner::CommandKind kind = *runner::MatchCommand(line);
+  const runner::ScriptCommand command = runner::ReadCommand(kind, line);
+  if (kind == runner::CommandKind::Fade) {
+    RunFade(f.machine, f.state, command.number);
   } else {
-    const runner::ClrArguments clr = runner::ReadClrArguments(line);
-    RunClr(f.machine, f.state, Screen(), clr.effect, clr.colour);
+    RunClr(f.machine, f.state, Screen(), command.number, command.second);
   }
 }
 

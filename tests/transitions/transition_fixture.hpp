@@ -6,6 +6,7 @@
 #include "hosts/headless/headless_host.hpp"
 #include "images/pcx_decoder.hpp"
 #include "images/pcx_fixture.hpp"
+#include "platform/graphics_registers.hpp"
 #include "platform/machine.hpp"
 #include "transitions/transition_state.hpp"
 
@@ -36,7 +37,7 @@ struct TransitionFixture {
       : machine(host, Options(speed)) {
     machine.SetBiosVideoMode(platform::BiosVideoMode::Graphics640x350);
     images::DecodePcx(machine.video(), PatternPcx(), platform::kBackPage);
-    images::ResetGraphicsController(machine.video());
+    platform::ResetGraphicsController(machine.video());
     back = machine.video().PageColours(platform::kBackPage);
     // The front picture differs from the back one in every pixel, so any pixel an effect
     // leaves out shows.

@@ -4,19 +4,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
+#include "hosts/drawing_pace.hpp"
 #include "hosts/frame.hpp"
+#include "hosts/pc_keys.hpp"
 #include "hosts/window/key_strings.hpp"
 
 namespace vortelle::hosts {
 
 namespace {
 
-// Drawing may run this far ahead of the wall clock before the host sleeps; shorter sleeps cost
-// more in wake-ups than they give in smoothness.
-constexpr uint64_t kPaceSlackUs = 4'000;
-// Drawing may fall this far behind the wall clock and still make the time up.
-constexpr uint64_t kCatchUpUs = 100'000;
 // Showing frames may take at most one part in this many of the time.
 constexpr uint64_t kPresentShare = 4;
 // While drawing, events are looked at no more often than this.
@@ -155,14 +153,9 @@ void WindowHost::Idle(platform::Machine& machine, platform::WaitKind /*kind*/) {
 }
 
 void WindowHost::DrawingProgress(platform::Machine& machine) {
-  platform::Clock& clock = machine.clock();
   uint64_t now = WallMicroseconds();
-  // Time lost to showing frames or to a busy computer is made up by drawing without sleeping,
-  // up to a limit; beyond it the show has fallen behind for good and the clock moves on.
-  if (now > kCatchUpUs) clock.AdvanceTo(now - kCatchUpUs);
-  uint64_t emulated = clock.NowMicroseconds();
-  if (emulated >= now + kPaceSlackUs) {
-    WaitUntil(machine, emulated, /*stop_on_input=*/false);
+  if (std::optional<uint64_t> until = PaceDrawing(machine.clock(), now)) {
+    WaitUntil(machine, *until, /*stop_on_input=*/false);
     return;
   }
   if (now - last_pump_us_ >= kDrawingPumpUs) {
@@ -345,15 +338,16 @@ void WindowHost::PresentNow(platform::Machine& machine) {
 
 void WindowHost::Upload(const platform::Machine& machine) {
   bool graphics = machine.Mode() == platform::DisplayMode::Graphics640x350;
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(picture_.get(), nullptr, &pixels, &pitch) != 0) return;
+  // Drawn into a buffer of the host's own and copied up whole. (Drawn straight into the locked
+  // texture, the lock's out-parameters, inlined into the frame loop, make g++ 12 at -O3 warn of
+  // dangling pointers.)
+  frame_.resize(static_cast<size_t>(kFrameWidth) * kFrameHeight);
   if (graphics) {
-    RenderPage(machine.video(), platform::kFrontPage, static_cast<uint32_t*>(pixels), pitch / 4);
+    RenderPage(machine.video(), platform::kFrontPage, frame_.data(), kFrameWidth);
   } else {
-    RenderConsole(machine.console(), static_cast<uint32_t*>(pixels), pitch / 4);
+    RenderConsole(machine.console(), frame_.data(), kFrameWidth);
   }
-  SDL_UnlockTexture(picture_.get());
+  if (SDL_UpdateTexture(picture_.get(), nullptr, frame_.data(), kFrameWidth * 4) != 0) return;
   seen_front_writes_ = machine.video().FrontPageWrites();
   seen_console_changes_ = machine.console().Changes();
   seen_mode_ = machine.Mode();

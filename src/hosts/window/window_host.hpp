@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "hosts/window/window_geometry.hpp"
 #include "platform/host.hpp"
@@ -106,6 +107,7 @@ class WindowHost : public platform::Host {
   WindowHandle window_;
   RendererHandle renderer_;
   TextureHandle picture_;  // 640 x 350, the frame as the adapter shows it
+  std::vector<uint32_t> frame_;  // the same, drawn on the CPU before it is copied up
   TextureHandle scaled_;   // whole-number enlargement, smoothed down to the window
   Size scaled_size_{};
   bool scaled_stale_ = true;

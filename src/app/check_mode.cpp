@@ -1,0 +1,111 @@
+#include "app/check_mode.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "hosts/headless/headless_host.hpp"
+#include "hosts/tick_events_host.hpp"
+#include "platform/clock.hpp"
+#include "platform/machine.hpp"
+#include "runner/checker.hpp"
+#include "runner/exit_codes.hpp"
+
+namespace vortelle::app {
+
+namespace {
+
+// A show that plays longer than a day is stopped there: nobody sits through more, and a long
+// run of long DELAYs still ends.
+constexpr uint32_t kLongestCheckedTicks =
+    static_cast<uint32_t>(24 * 60 * 60 * platform::kTicksPerSecond);
+
+platform::MachineOptions CheckMachineOptions(const AppOptions& options, std::ostream& quiet) {
+  platform::MachineOptions machine_options;
+  machine_options.adapter = options.adapter;
+  machine_options.mouse_installed = options.mouse;
+  machine_options.free_memory = options.free_memory;
+  machine_options.speed = platform::Speed::Max;
+  machine_options.directory = options.directory;
+  machine_options.out = &quiet;
+  machine_options.err = &quiet;
+  return machine_options;
+}
+
+std::string Seconds(uint32_t ticks) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", ticks / platform::kTicksPerSecond);
+  return text;
+}
+
+}  // namespace
+
+int RunCheckMode(const AppOptions& options, std::ostream& out) {
+  int errors = 0;
+  int warnings = 0;
+  std::vector<int64_t> error_lines;
+  auto report = [&](const runner::Diagnostic& diagnostic, std::string_view raw_line) {
+    if (diagnostic.severity == runner::Severity::Error) {
+      ++errors;
+      error_lines.push_back(diagnostic.line);
+    } else if (diagnostic.severity == runner::Severity::Warning) {
+      ++warnings;
+    }
+    out << runner::FormatDiagnostic(diagnostic, raw_line);
+  };
+
+  // The messages a show writes on its way out are the run's business, not the reader's.
+  std::ostream quiet(nullptr);
+  std::string script_path;
+  {
+    hosts::HeadlessHost host{hosts::HeadlessOptions{}};
+    platform::Machine machine(host, CheckMachineOptions(options, quiet));
+    script_path = runner::CheckShow(machine, options.script, report);
+  }
+
+  if (options.run && !(errors > 0 && error_lines.front() == 0)) {
+    hosts::TickEventsOptions events;
+    events.max_ticks = kLongestCheckedTicks;
+    hosts::TickEventsHost host(std::move(events));
+    hosts::HeadlessOptions headless;
+    headless.pause_ticks = 1;  // every wait for input is answered at once
+    headless.schedule = &host;
+    host.Wrap(std::make_unique<hosts::HeadlessHost>(std::move(headless)));
+    platform::Machine machine(host, CheckMachineOptions(options, quiet));
+    const runner::CheckedRun run = runner::RunShowForCheck(machine, options.script);
+
+    const bool known =
+        std::find(error_lines.begin(), error_lines.end(), run.line_number) != error_lines.end();
+    if (run.exit_code != runner::kExitOk && !known) {
+      report({runner::Severity::Error, run.line_number, 0,
+              "playing, the show stops here: " + run.how, script_path},
+             run.raw_line);
+    }
+    const std::string until = run.how == "end of script"               ? "to the end of the script"
+                              : run.how.starts_with("stopped at LOOP") ? "to its LOOP"
+                                                                       : "until " + run.how;
+    const std::string length = "the show plays for " + Seconds(run.ticks) + " seconds " + until +
+                               " (" + std::to_string(run.ticks) +
+                               " ticks, the splash screen included)";
+    if (run.ticks >= kLongestCheckedTicks) {
+      report({runner::Severity::Warning, 0, 0,
+              "the show plays for more than a day; the run stopped there", script_path},
+             {});
+    } else if (run.exit_code == runner::kExitOk) {
+      report({runner::Severity::Note, 0, 0, length, script_path}, {});
+    } else {
+      report({runner::Severity::Note, 0, 0,
+              "playing, the show stops after " + Seconds(run.ticks) + " seconds", script_path},
+             {});
+    }
+  }
+
+  out << errors << (errors == 1 ? " error, " : " errors, ") << warnings
+      << (warnings == 1 ? " warning\n" : " warnings\n");
+  const bool failed = errors > 0 || (options.strict && warnings > 0);
+  return failed ? runner::kExitShowFailure : runner::kExitOk;
+}
+
+}  // namespace vortelle::app

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <ostream>
+
+#include "app/command_line.hpp"
+
+namespace vortelle::app {
+
+// vortelle --check: reads the show and reports its mistakes on `out` in the form compilers use,
+// then the count of errors and warnings; with --run it also plays the show on the virtual clock
+// and reports what only playing finds, and how long the show lasts. Returns the exit code: 1
+// when there is an error (or, with --strict, a warning), else 0.
+int RunCheckMode(const AppOptions& options, std::ostream& out);
+
+}  // namespace vortelle::app
