@@ -41,7 +41,14 @@ Result Shell(const std::string& command) {
   return result;
 }
 
-std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+// Built up with += rather than "'" + path.string(): g++ 12 at -O3 takes that for an overlapping
+// copy (-Wrestrict).
+std::string Quoted(const fs::path& path) {
+  std::string quoted = "'";
+  quoted += path.string();
+  quoted += '\'';
+  return quoted;
+}
 
 std::string ReadBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -110,38 +117,51 @@ class Recording : public ::testing::Test {
 };
 
 TEST_F(Recording, GifShowsWhatScreenshotsShowForAsLongAsTheShowLasts) {
-  Result run = Vortelle(
-      "--record out.gif --aspect square --screenshot-at 94=s94.png --screenshot-at 110=s110.png");
-  ASSERT_EQ(run.exit_code, 0) << run.output;
-  EXPECT_EQ(run.output, "");  // no progress line when standard error is not a terminal
+  // Square pixels: the screenshot itself. 4:3: the screenshot with its rows repeated to 480, as
+  // ImageMagick's nearest-pixel -sample makes it.
+  struct Aspect {
+    const char* name;
+    int height;
+    const char* scaling;
+  };
+  for (const Aspect& aspect :
+       {Aspect{"square", 350, ""}, Aspect{"4:3", 480, "-sample '640x480!'"}}) {
+    SCOPED_TRACE(aspect.name);
+    Result run = Vortelle(std::string("--record out.gif --aspect ") + aspect.name +
+                          " --screenshot-at 94=s94.png --screenshot-at 110=s110.png");
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(run.output, "");  // no progress line when standard error is not a terminal
 
-  std::istringstream delays(Shell("identify -format '%T %W %H\\n' " + Path("out.gif")).output);
-  std::vector<uint64_t> starts_cs = {0};
-  int delay = 0, width = 0, height = 0;
-  while (delays >> delay >> width >> height) {
-    EXPECT_GE(delay, 2);
-    EXPECT_EQ(width, 640);
-    EXPECT_EQ(height, 350);
-    starts_cs.push_back(starts_cs.back() + static_cast<uint64_t>(delay));
-  }
-  ASSERT_GT(starts_cs.size(), 10u);
-  // The show's length and a one-second still, to the hundredth.
-  uint64_t length_us = platform::Clock::MicrosecondsAtTick(kEndTick) + 1'000'000;
-  EXPECT_NEAR(static_cast<double>(starts_cs.back()), static_cast<double>(length_us) / 1e4, 1.0);
+    std::istringstream delays(Shell("identify -format '%T %W %H\\n' " + Path("out.gif")).output);
+    std::vector<uint64_t> starts_cs = {0};
+    int delay = 0, width = 0, height = 0;
+    while (delays >> delay >> width >> height) {
+      EXPECT_GE(delay, 2);
+      EXPECT_EQ(width, 640);
+      EXPECT_EQ(height, aspect.height);
+      starts_cs.push_back(starts_cs.back() + static_cast<uint64_t>(delay));
+    }
+    ASSERT_GT(starts_cs.size(), 10u);
+    // The show's length and a one-second still, to the hundredth.
+    uint64_t length_us = platform::Clock::MicrosecondsAtTick(kEndTick) + 1'000'000;
+    EXPECT_NEAR(static_cast<double>(starts_cs.back()), static_cast<double>(length_us) / 1e4, 1.0);
 
-  std::string frames = Shell("convert " + Path("out.gif") + " -coalesce rgb:-").output;
-  ASSERT_EQ(frames.size(), (starts_cs.size() - 1) * kRgbFrame);
-  // The middle of the tick before each screenshot: mid-reveal, and in the wait.
-  for (uint32_t tick : {94u, 110u}) {
-    uint64_t moment_cs = (platform::Clock::MicrosecondsAtTick(tick - 1) +
-                          platform::Clock::MicrosecondsAtTick(tick)) /
-                         2 / 10'000;
-    size_t frame = static_cast<size_t>(
-        std::upper_bound(starts_cs.begin(), starts_cs.end(), moment_cs) - starts_cs.begin() - 1);
-    EXPECT_EQ(frames.substr(frame * kRgbFrame, kRgbFrame), Rgb("s" + std::to_string(tick) + ".png"))
-        << "tick " << tick;
+    const size_t frame_bytes = 640u * static_cast<size_t>(aspect.height) * 3;
+    std::string frames = Shell("convert " + Path("out.gif") + " -coalesce rgb:-").output;
+    ASSERT_EQ(frames.size(), (starts_cs.size() - 1) * frame_bytes);
+    // The middle of the tick before each screenshot: mid-reveal, and in the wait.
+    for (uint32_t tick : {94u, 110u}) {
+      uint64_t moment_cs = (platform::Clock::MicrosecondsAtTick(tick - 1) +
+                            platform::Clock::MicrosecondsAtTick(tick)) /
+                           2 / 10'000;
+      size_t frame = static_cast<size_t>(
+          std::upper_bound(starts_cs.begin(), starts_cs.end(), moment_cs) - starts_cs.begin() - 1);
+      EXPECT_EQ(frames.substr(frame * frame_bytes, frame_bytes),
+                Rgb("s" + std::to_string(tick) + ".png", aspect.scaling))
+          << "tick " << tick;
+    }
+    EXPECT_EQ(ReadBytes(dir.path() / "out.gif").find("NETSCAPE2.0"), std::string::npos);
   }
-  EXPECT_EQ(ReadBytes(dir.path() / "out.gif").find("NETSCAPE2.0"), std::string::npos);
 }
 
 TEST_F(Recording, OnlyAShowRecordedThroughLoopLoops) {
@@ -152,9 +172,6 @@ TEST_F(Recording, OnlyAShowRecordedThroughLoopLoops) {
   ASSERT_EQ(once.exit_code, 0) << once.output;
   EXPECT_NE(ReadBytes(dir.path() / "loops.gif").find("NETSCAPE2.0"), std::string::npos);
   EXPECT_EQ(ReadBytes(dir.path() / "once.gif").find("NETSCAPE2.0"), std::string::npos);
-  // 4:3 by default: the 350 rows over 480.
-  EXPECT_EQ(Shell("identify -format '%W %H\\n' " + Path("loops.gif") + " | sort -u").output,
-            "640 480\n");
 }
 
 TEST_F(Recording, PngFramesAreTheScreenshotsOfTheirMoments) {

@@ -17,10 +17,9 @@ namespace {
 
 constexpr const char* kProgram = "ffmpeg";
 
-}  // namespace
-
-std::vector<std::string> FfmpegSink::Arguments(const VideoOptions& options,
-                                               const std::string& output) {
+// The program's arguments: the Y4M stream on standard input, the encoder and its settings, the
+// colours the frames were made in, and the output.
+std::vector<std::string> Arguments(const VideoOptions& options, const std::string& output) {
   std::vector<std::string> arguments = {
       kProgram, "-hide_banner", "-nostdin", "-loglevel", "error",
       "-f",     "yuv4mpegpipe", "-i",       "pipe:0",
@@ -40,6 +39,8 @@ std::vector<std::string> FfmpegSink::Arguments(const VideoOptions& options,
   arguments.insert(arguments.end(), {"-y", output});
   return arguments;
 }
+
+}  // namespace
 
 platform::Result<std::unique_ptr<FfmpegSink>> FfmpegSink::Start(std::unique_ptr<OutputFile> file,
                                                                 const VideoOptions& options) {

@@ -40,9 +40,6 @@ class FfmpegSink : public FrameSink {
   void Abandon() override;
   uint64_t BytesWritten() const override { return file_ ? file_->bytes() : 0; }
 
-  // The arguments ffmpeg is started with, for the given output (exposed for the benchmark).
-  static std::vector<std::string> Arguments(const VideoOptions& options, const std::string& output);
-
  private:
   FfmpegSink() = default;
   // Waits for the program; a message when it did not end well.

@@ -189,7 +189,6 @@ void GifSink::WriteImage(GifImage& image) {
     Check(EGifPutCodeNext(gif_, &image.blocks[at]));
   }
   Check(EGifPutCodeNext(gif_, nullptr));
-  ++frames_;
   GiveBack(std::move(image.pixels));
   GiveBack(std::move(image.previous));
 }

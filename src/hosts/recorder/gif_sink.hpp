@@ -38,9 +38,6 @@ class GifSink : public FrameSink {
   void Abandon() override;
   uint64_t BytesWritten() const override { return out_ ? out_->bytes() : 0; }
 
-  // The number of frames written so far.
-  uint64_t frames() const { return frames_; }
-
  private:
   // A frame whose delay is known once the next one starts.
   struct Pending {
@@ -71,7 +68,6 @@ class GifSink : public FrameSink {
   GifLzwPipeline lzw_;
   bool has_pending_ = false;
   Pending pending_;
-  uint64_t frames_ = 0;
   uint64_t frames_queued_ = 0;
 };
 
