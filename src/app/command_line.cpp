@@ -67,6 +67,12 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
                                           "Run the show in DIR, as its current directory")
                                ->type_name("DIR")
                                ->check(CLI::ExistingDirectory);
+  std::string root;
+  cli.add_option("--root", root,
+                 "The folder the emulated drive C: stands for (default: the show's directory, "
+                 "which must lie inside it); the show reads nothing outside it")
+      ->type_name("DIR")
+      ->check(CLI::ExistingDirectory);
   bool demo = false;
   cli.add_flag("--demo", demo, "Play the demo show that comes with vortelle")->excludes(directory);
   cli.add_flag("--headless", options.headless, "No window: a virtual clock, as fast as it goes");
@@ -131,7 +137,7 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
                  "Free memory of the emulated PC for pictures (default " +
                      std::to_string(platform::Dos::kDefaultFreeMemory) + ")")
       ->type_name("BYTES")
-      ->check(CLI::Range(int64_t{0}, std::numeric_limits<int64_t>::max()));
+      ->check(CLI::Range(int64_t{0}, platform::Dos::kLargestFreeMemory));
   CLI::Option* check =
       cli.add_flag("--check", options.check,
                    "Report the show's mistakes without playing it: FILE:LINE:COLUMN messages, "
@@ -194,6 +200,19 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
     }
   }
 
+  if (!root.empty()) {
+    std::error_code fs_error;
+    const std::filesystem::path real_root = std::filesystem::canonical(root, fs_error);
+    const std::filesystem::path real_directory =
+        std::filesystem::canonical(options.directory, fs_error);
+    const std::filesystem::path inside = real_directory.lexically_relative(real_root);
+    if (fs_error || inside.empty() || *inside.begin() == "..") {
+      ReportUsageError(err, "--root: the show's directory " + options.directory.string() +
+                                " is not inside " + root);
+      return runner::kExitUsage;
+    }
+    options.root = real_root;
+  }
   if (*record_option) {
     options.headless = true;
     std::optional<std::string> why = RecordTarget(record, format, &options);

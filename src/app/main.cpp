@@ -1,7 +1,7 @@
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/check_mode.hpp"
@@ -12,6 +12,7 @@
 #if VORTELLE_HAVE_WINDOW
 #include "hosts/window/window_host.hpp"
 #endif
+#include "hosts/output_file.hpp"
 #include "hosts/screenshot.hpp"
 #include "hosts/tick_events_host.hpp"
 #include "platform/machine.hpp"
@@ -50,15 +51,31 @@ std::unique_ptr<platform::Host> MakeHost(const AppOptions& options,
 }
 
 int Run(const AppOptions& options) {
-  std::ofstream log_file;
+  // Every output is written beside its target and renamed into place when complete; a target
+  // that cannot take it is found here, before the show, rather than after it.
+  std::optional<hosts::AtomicFileWriter> log_file;
   std::unique_ptr<runner::ShowLog> log;
   if (options.log) {
-    log_file.open(*options.log, std::ios::binary | std::ios::trunc);
-    if (!log_file) {
-      ReportUsageError(std::cerr, "--log: cannot write " + options.log->string());
+    platform::Result<hosts::AtomicFileWriter> created =
+        hosts::AtomicFileWriter::Create(*options.log);
+    if (!created) {
+      ReportUsageError(std::cerr, "--log: " + created.error().message);
       return runner::kExitUsage;
     }
-    log = std::make_unique<runner::ShowLog>(log_file);
+    log_file.emplace(std::move(*created));
+    log = std::make_unique<runner::ShowLog>(log_file->stream());
+  }
+  std::vector<std::pair<const char*, std::filesystem::path>> screenshots;
+  if (options.screenshot) screenshots.emplace_back("--screenshot", *options.screenshot);
+  for (const hosts::TimedScreenshot& shot : options.screenshots_at) {
+    screenshots.emplace_back("--screenshot-at", shot.file);
+  }
+  for (const auto& [option, file] : screenshots) {
+    platform::Result<void> writable = hosts::CheckOutputTarget(file);
+    if (!writable) {
+      ReportUsageError(std::cerr, std::string(option) + ": " + writable.error().message);
+      return runner::kExitUsage;
+    }
   }
 
   std::unique_ptr<Recording> recording;
@@ -83,6 +100,7 @@ int Run(const AppOptions& options) {
   machine_options.free_memory = options.free_memory;
   machine_options.speed = options.speed;
   machine_options.directory = options.directory;
+  machine_options.root = options.root;
   if (recording) {
     machine_options.out = &recording->ShowOut();
     machine_options.err = &recording->ShowErr();
@@ -113,9 +131,13 @@ int Run(const AppOptions& options) {
     std::cerr << "vortelle: the show ended before tick " << shot.tick << "; " << shot.file.string()
               << " was not written\n";
   }
-  if (log_file.is_open() && !log_file.flush()) {
-    std::cerr << "vortelle: cannot write " << options.log->string() << '\n';
-    output_failed = true;
+  if (log_file) {
+    log.reset();
+    platform::Result<void> written = log_file->Commit();
+    if (!written) {
+      std::cerr << "vortelle: " << written.error().message << '\n';
+      output_failed = true;
+    }
   }
   if (exit_code == runner::kExitOk && output_failed) return runner::kExitShowFailure;
   return exit_code;

@@ -2,13 +2,11 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
-#include <system_error>
 #include <vector>
 
+#include "hosts/output_file.hpp"
 #include "platform/palette.hpp"
 
 namespace vortelle::hosts {
@@ -39,12 +37,13 @@ void OnPngError(png_structp png, png_const_charp message) {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
-void AppendToVector(png_structp png, png_bytep data, png_size_t size) {
-  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + size);
+// The encoded bytes go to memory; the file is written in one piece once they are complete.
+void OnPngWrite(png_structp png, png_bytep data, png_size_t length) {
+  auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  bytes->insert(bytes->end(), data, data + length);
 }
 
-void NoFlush(png_structp) {}
+void OnPngFlush(png_structp) {}
 
 // The libpng part on its own, with nothing but plain locals, so that the longjmp of an error
 // skips no destructor. Returns false with the message in *context.
@@ -71,7 +70,7 @@ bool EncodePng(std::vector<uint8_t>* out, const std::vector<png_bytep>& rows,
   for (size_t i = 0; i < platform::kPalette.size(); ++i) {
     palette[i] = {platform::kPalette[i].r, platform::kPalette[i].g, platform::kPalette[i].b};
   }
-  png_set_write_fn(png, out, AppendToVector, NoFlush);
+  png_set_write_fn(png, out, OnPngWrite, OnPngFlush);
   png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 4, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, palette, static_cast<int>(platform::kPalette.size()));
@@ -96,33 +95,18 @@ platform::Result<std::vector<uint8_t>> EncodeColoursPng(const uint8_t* colours) 
       row[x / 2] = static_cast<png_byte>((in[x] & 0x0F) << 4 | (in[x + 1] & 0x0F));
     }
   }
-  std::vector<uint8_t> png;
+  std::vector<uint8_t> encoded;
   ErrorContext context;
-  if (!EncodePng(&png, rows, &context)) return platform::Error{context.message};
-  return png;
+  if (!EncodePng(&encoded, rows, &context)) return platform::Error{context.message};
+  return encoded;
 }
 
 platform::Result<void> WritePagePng(const platform::VideoAdapter& video, uint32_t page,
                                     const std::filesystem::path& file) {
-  auto fail = [&](const std::string& why) {
-    return platform::Error{"cannot write " + file.string() + ": " + why};
-  };
-
-  platform::Result<std::vector<uint8_t>> png = EncodeColoursPng(video.PageColours(page).data());
-  if (!png) return fail(png.error().message);
-
-  std::FILE* out = std::fopen(file.c_str(), "wb");
-  if (out == nullptr) return fail(std::strerror(errno));
-  bool written = std::fwrite(png->data(), 1, png->size(), out) == png->size();
-  bool flushed = written && std::fflush(out) == 0 && !std::ferror(out);
-  std::string flush_error = flushed ? "" : std::strerror(errno);
-  bool closed = std::fclose(out) == 0;
-  if (flushed && closed) return {};
-
-  // A half-written picture is worse than none.
-  std::error_code ignored;
-  std::filesystem::remove(file, ignored);
-  return fail(flush_error.empty() ? "the file could not be closed" : flush_error);
+  platform::Result<std::vector<uint8_t>> encoded = EncodeColoursPng(video.PageColours(page).data());
+  if (!encoded)
+    return platform::Error{"cannot write " + file.string() + ": " + encoded.error().message};
+  return WriteFileSafely(file, *encoded);
 }
 
 }  // namespace vortelle::hosts
