@@ -19,9 +19,8 @@ platform::Result<std::filesystem::path> FindDemoDirectory() {
   // so a link to the program in another bin/ still leads to the installation it belongs to.
   const fs::path program_dir = fs::read_symlink("/proc/self/exe", error).parent_path();
   if (error) {
-    return platform::Error{
-        "the demo show is not there (looked nowhere: the program cannot tell "
-        "where it is from /proc/self/exe)"};
+    return platform::Error{"the demo show is not there (looked nowhere: the program cannot tell "
+                           "where it is from /proc/self/exe)"};
   }
   std::vector<fs::path> places = {(program_dir / VORTELLE_DEMO_FROM_PROGRAM).lexically_normal()};
 #if defined(VORTELLE_BUILD_PROGRAM_DIR) && defined(VORTELLE_SOURCE_DEMO_DIR)
