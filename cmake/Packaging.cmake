@@ -16,6 +16,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Vortelle team <vortelle>")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Recording video runs the ffmpeg program; everything else works without it.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS ffmpeg)
 # The long description, after the summary line; CPack indents it as the control file wants.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [[
 Vortelle plays picture shows of the kind people made on PCs in the late
@@ -25,7 +27,9 @@ kaleidoscopes, and waits on time, keys and the mouse.
 
 Shows play on an emulated EGA/VGA PC in 640 x 350 pixels and 16 colours:
 in a window in real time, or headless on a virtual clock for tests and
-exports (PNG screenshots). The package has a demo show (vortelle --demo)
-and vortelle-pcx, which turns any PNG picture into a picture for a show.]])
+exports: PNG screenshots, and recordings to animated GIF, numbered PNG
+frames, Y4M and, through ffmpeg, MP4 and WebM video. The package has a
+demo show (vortelle --demo) and vortelle-pcx, which turns any PNG picture
+into a picture for a show.]])
 
 include(CPack)

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "app/demo_directory.hpp"
@@ -17,6 +18,40 @@ namespace vortelle::app {
 void ReportUsageError(std::ostream& err, const std::string& what) {
   err << "vortelle: " << what << "\nRun 'vortelle --help' for usage.\n";
 }
+
+namespace {
+
+// Settles the recording's output and format; a message when they do not fit together.
+std::optional<std::string> RecordTarget(const std::string& target, const std::string& format,
+                                        AppOptions* options) {
+  bool to_stdout = target == "-";
+  std::optional<hosts::RecordFormat> chosen =
+      format.empty() ? (to_stdout ? std::nullopt : hosts::RecordFormatFromPath(target))
+                     : hosts::RecordFormatFromName(format);
+  if (!chosen) {
+    return "--record " + target + ": " +
+           (to_stdout ? std::string("say the format with --format") : "unknown format") +
+           "; the formats are " + hosts::RecordFormatList();
+  }
+  if (to_stdout &&
+      (*chosen == hosts::RecordFormat::Mp4 || *chosen == hosts::RecordFormat::PngFrames)) {
+    return "--record -: " +
+           std::string(*chosen == hosts::RecordFormat::Mp4
+                           ? "MP4 cannot go to standard output (its index goes at the front of "
+                             "the file); webm, gif and y4m can"
+                           : "PNG frames are files of their own; give a name such as "
+                             "frames/%05d.png");
+  }
+  if (*chosen == hosts::RecordFormat::PngFrames) {
+    platform::Result<hosts::FramePattern> pattern = hosts::FramePattern::Parse(target);
+    if (!pattern) return "--record: " + pattern.error().message;
+  }
+  options->record = target;
+  options->record_format = *chosen;
+  return std::nullopt;
+}
+
+}  // namespace
 
 std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv, std::ostream& out,
                                                std::ostream& err) {
@@ -40,12 +75,11 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
       ->check(CLI::ExistingDirectory);
   bool demo = false;
   cli.add_flag("--demo", demo, "Play the demo show that comes with vortelle")->excludes(directory);
-  CLI::Option* headless = cli.add_flag("--headless", options.headless,
-                                       "No window: a virtual clock, as fast as it goes");
+  cli.add_flag("--headless", options.headless, "No window: a virtual clock, as fast as it goes");
   std::string aspect = "4:3";
   cli.add_option("--aspect", aspect,
-                 "Window: 4:3 stretches the 350 rows as the monitors of the time did (default); "
-                 "square shows one pixel per pixel")
+                 "Window and recordings: 4:3 stretches the 350 rows as the monitors of the time "
+                 "did (default); square shows one pixel per pixel")
       ->type_name("4:3|square")
       ->check(CLI::IsMember({"4:3", "square"}));
   cli.add_option("--scale", options.scale,
@@ -64,16 +98,16 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
                  "The screen when the tick count first reaches TICK, as a PNG (repeatable)")
       ->type_name("TICK=FILE");
   std::vector<std::string> keys;
-  cli.add_option(
-         "--keys", keys,
-         "Scripted input: EVENT@TICK items separated by commas, e.g. SPACE@200,RIGHT@300-310")
-      ->type_name("LIST")
-      ->needs(headless);
-  cli.add_option("--pause-ticks", options.pause_ticks,
-                 "A wait for input that gets none within N ticks goes on as if a key were pressed "
-                 "(default 90; 0: never)")
-      ->type_name("N")
-      ->needs(headless);
+  CLI::Option* keys_option =
+      cli.add_option(
+             "--keys", keys,
+             "Scripted input: EVENT@TICK items separated by commas, e.g. SPACE@200,RIGHT@300-310")
+          ->type_name("LIST");
+  CLI::Option* pause_ticks_option =
+      cli.add_option("--pause-ticks", options.pause_ticks,
+                     "A wait for input that gets none within N ticks goes on as if a key were "
+                     "pressed (default 90; 0: never)")
+          ->type_name("N");
   uint32_t max_ticks = 0;
   CLI::Option* max_ticks_option =
       cli.add_option("--max-ticks", max_ticks,
@@ -113,6 +147,27 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
                "finds and the show's length")
       ->needs(check);
   cli.add_flag("--strict", options.strict, "With --check: warnings count as errors")->needs(check);
+  std::string record;
+  CLI::Option* record_option =
+      cli.add_option("--record", record,
+                     "Record the show to FILE on the virtual clock: .gif, .mp4, .webm, .y4m, or "
+                     "numbered PNG frames such as frames/%05d.png; - is standard output")
+          ->type_name("FILE")
+          ->excludes(check);
+  std::string format;
+  cli.add_option("--format", format, "Recording format when FILE does not say it")
+      ->type_name("gif|mp4|webm|y4m|png")
+      ->check(CLI::IsMember({"gif", "mp4", "webm", "y4m", "png"}))
+      ->needs(record_option);
+  uint32_t fps = 0;
+  CLI::Option* fps_option =
+      cli.add_option("--fps", fps,
+                     "Recording: frames a second of video, Y4M and PNG frames (default 60); the "
+                     "most a GIF may have (at most 50)")
+          ->type_name("N")
+          ->check(CLI::Range(1, 240))
+          ->needs(record_option);
+  cli.add_flag("--quiet", options.quiet, "Recording: no progress line")->needs(record_option);
 
   try {
     cli.parse(argc, argv);
@@ -158,6 +213,23 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
     }
     options.root = real_root;
   }
+  if (*record_option) {
+    options.headless = true;
+    std::optional<std::string> why = RecordTarget(record, format, &options);
+    if (why) {
+      ReportUsageError(err, *why);
+      return runner::kExitUsage;
+    }
+  }
+  if (!options.headless) {
+    for (CLI::Option* option : {keys_option, pause_ticks_option}) {
+      if (*option) {
+        ReportUsageError(err, option->get_name() + " requires --headless or --record");
+        return runner::kExitUsage;
+      }
+    }
+  }
+  if (*fps_option) options.fps = fps;
 
   for (const std::string& list : keys) {
     auto parsed = hosts::ParseScriptedInput(list);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hosts/headless/scripted_input.hpp"
+#include "hosts/recorder/record_format.hpp"
 #include "hosts/tick_events_host.hpp"
 #include "platform/dos.hpp"
 #include "platform/speed.hpp"
@@ -44,6 +45,12 @@ struct AppOptions {
   bool check = false;
   bool run = false;
   bool strict = false;
+  // --record: the output ("-" is standard output) in its format; frames a second (for GIF the
+  // most it may have); no progress line.
+  std::optional<std::filesystem::path> record;
+  hosts::RecordFormat record_format = hosts::RecordFormat::Gif;
+  std::optional<uint32_t> fps;
+  bool quiet = false;
 };
 
 // Reads the command line. Returns the options, or the exit code when the program is done

@@ -6,6 +6,7 @@
 
 #include "app/check_mode.hpp"
 #include "app/command_line.hpp"
+#include "app/recording.hpp"
 #include "hosts/headless/headless_host.hpp"
 #include "runner/exit_codes.hpp"
 #if VORTELLE_HAVE_WINDOW
@@ -77,6 +78,13 @@ int Run(const AppOptions& options) {
     }
   }
 
+  std::unique_ptr<Recording> recording;
+  if (options.record) {
+    int exit_code = 0;
+    recording = Recording::Start(options, std::cerr, &exit_code);
+    if (!recording) return exit_code;
+  }
+
   hosts::TickEventsOptions events_options;
   events_options.screenshots = options.screenshots_at;
   events_options.max_ticks = options.max_ticks;
@@ -84,6 +92,7 @@ int Run(const AppOptions& options) {
   std::unique_ptr<platform::Host> inner = MakeHost(options, host);
   if (!inner) return runner::kExitShowFailure;
   host.Wrap(std::move(inner));
+  if (recording) host.AddWatcher(&recording->watcher());
 
   platform::MachineOptions machine_options;
   machine_options.adapter = options.adapter;
@@ -92,13 +101,18 @@ int Run(const AppOptions& options) {
   machine_options.speed = options.speed;
   machine_options.directory = options.directory;
   machine_options.root = options.root;
+  if (recording) {
+    machine_options.out = &recording->ShowOut();
+    machine_options.err = &recording->ShowErr();
+  }
   platform::Machine machine(host, machine_options);
 
   runner::PlayerOptions player_options;
   player_options.command_tail = options.script;
   player_options.passes = options.passes.value_or(options.headless ? 1 : 0);
   player_options.observer = log.get();
-  int exit_code = runner::Player(machine, player_options).Run();
+  runner::Player player(machine, player_options);
+  int exit_code = recording ? recording->Play(player, machine) : player.Run();
 
   // Text mode leaves display memory alone, so the front page still holds the last graphics
   // screen.

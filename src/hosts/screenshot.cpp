@@ -84,27 +84,33 @@ bool EncodePng(std::vector<uint8_t>* out, const std::vector<png_bytep>& rows,
 
 }  // namespace
 
+platform::Result<std::vector<uint8_t>> EncodeColoursPng(const uint8_t* colours) {
+  std::vector<png_byte> pixels(static_cast<size_t>(kRowBytes) * kScreenHeight);
+  std::vector<png_bytep> rows(kScreenHeight);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    png_bytep row = pixels.data() + static_cast<size_t>(y) * kRowBytes;
+    const uint8_t* in = colours + static_cast<size_t>(y) * kScreenWidth;
+    rows[y] = row;
+    for (int x = 0; x < kScreenWidth; x += 2) {
+      row[x / 2] = static_cast<png_byte>((in[x] & 0x0F) << 4 | (in[x + 1] & 0x0F));
+    }
+  }
+  std::vector<uint8_t> png;
+  ErrorContext context;
+  if (!EncodePng(&png, rows, &context)) return platform::Error{context.message};
+  return png;
+}
+
 platform::Result<void> WritePagePng(const platform::VideoAdapter& video, uint32_t page,
                                     const std::filesystem::path& file) {
   auto fail = [&](const std::string& why) {
     return platform::Error{"cannot write " + file.string() + ": " + why};
   };
 
-  std::vector<png_byte> pixels(static_cast<size_t>(kRowBytes) * kScreenHeight);
-  std::vector<png_bytep> rows(kScreenHeight);
-  for (int y = 0; y < kScreenHeight; ++y) {
-    png_bytep row = pixels.data() + static_cast<size_t>(y) * kRowBytes;
-    rows[y] = row;
-    for (int x = 0; x < kScreenWidth; x += 2) {
-      row[x / 2] = static_cast<png_byte>(video.PixelColour(page, x, y) << 4 |
-                                         video.PixelColour(page, x + 1, y));
-    }
-  }
+  platform::Result<std::vector<uint8_t>> png = EncodeColoursPng(video.PageColours(page).data());
+  if (!png) return fail(png.error().message);
 
-  std::vector<uint8_t> encoded;
-  ErrorContext context;
-  if (!EncodePng(&encoded, rows, &context)) return fail(context.message);
-  platform::Result<void> written = WriteFileSafely(file, encoded);
+  platform::Result<void> written = WriteFileSafely(file, *png);
   if (!written) return written.error();
   return {};
 }

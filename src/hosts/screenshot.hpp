@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "platform/result.hpp"
 #include "platform/video_adapter.hpp"
@@ -13,5 +14,8 @@ namespace vortelle::hosts {
 // leaves whatever stood at `file` as it was.
 platform::Result<void> WritePagePng(const platform::VideoAdapter& video, uint32_t page,
                                     const std::filesystem::path& file);
+
+// The same PNG, in memory, of 640 x 350 colour numbers (one byte a pixel, row after row).
+platform::Result<std::vector<uint8_t>> EncodeColoursPng(const uint8_t* colours);
 
 }  // namespace vortelle::hosts

@@ -1,0 +1,306 @@
+#include "app/recording.hpp"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <iostream>
+#include <streambuf>
+
+#include "hosts/headless/headless_host.hpp"
+#include "hosts/recorder/ffmpeg_sink.hpp"
+#include "hosts/recorder/gif_sink.hpp"
+#include "hosts/recorder/output_file.hpp"
+#include "hosts/recorder/png_frames_sink.hpp"
+#include "hosts/recorder/video_picture.hpp"
+#include "hosts/recorder/y4m_sink.hpp"
+#include "hosts/tick_events_host.hpp"
+#include "runner/exit_codes.hpp"
+#include "runner/show.hpp"
+
+namespace vortelle::app {
+
+namespace {
+
+using hosts::RecordFormat;
+
+constexpr uint32_t kDefaultFps = 60;
+// Browsers show a GIF frame of less than 2/100 s for 1/10 s.
+constexpr uint32_t kMostGifFps = 50;
+constexpr uint64_t kStillUs = 1'000'000;
+
+// Ctrl+C or a termination request while recording: the signal, checked between frames.
+volatile std::sig_atomic_t interrupted = 0;
+extern "C" void OnInterrupt(int signal) { interrupted = signal; }
+
+struct Interrupted {
+  int signal = 0;
+};
+
+constexpr int kExitInterrupted = 128;  // plus the signal, as shells report it
+
+}  // namespace
+
+// While a recording lasts: a failed write to a pipe is an error to report, not a reason to die
+// silently, and Ctrl+C or a termination request stops the recording between two frames, so that
+// its temporary file and its encoder are cleaned up.
+class Recording::Signals {
+ public:
+  Signals() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction on_interrupt {};
+    on_interrupt.sa_handler = OnInterrupt;
+    interrupted = 0;
+    ::sigaction(SIGPIPE, &ignore, &old_pipe_);
+    ::sigaction(SIGINT, &on_interrupt, &old_int_);
+    ::sigaction(SIGTERM, &on_interrupt, &old_term_);
+  }
+  ~Signals() {
+    ::sigaction(SIGPIPE, &old_pipe_, nullptr);
+    ::sigaction(SIGINT, &old_int_, nullptr);
+    ::sigaction(SIGTERM, &old_term_, nullptr);
+  }
+  Signals(const Signals&) = delete;
+  Signals& operator=(const Signals&) = delete;
+
+ private:
+  struct sigaction old_pipe_ {};
+  struct sigaction old_int_ {};
+  struct sigaction old_term_ {};
+};
+
+namespace {
+
+// What a dry run of the show tells: how long it lasts on the virtual clock, and whether it went
+// through LOOP.
+struct ShowLength {
+  uint64_t end_us = 0;
+  bool looped = false;
+};
+
+class PassWatcher : public runner::ShowObserver {
+ public:
+  void ScriptOpened(const runner::Show& show) override {
+    if (show.pass > 1) looped = true;
+  }
+  bool looped = false;
+};
+
+// The show is deterministic: played once without recording, on the same host with the same
+// options (screenshots taken but not written, nothing said), it ends at the same emulated time.
+// Only the emulation costs time: no frame is made.
+ShowLength DryRun(const AppOptions& options) {
+  hosts::TickEventsOptions events;
+  events.screenshots = options.screenshots_at;
+  events.max_ticks = options.max_ticks;
+  events.write_page = [](const platform::VideoAdapter&,
+                         const std::filesystem::path&) -> platform::Result<void> { return {}; };
+  hosts::TickEventsHost host(std::move(events));
+  hosts::HeadlessOptions headless;
+  headless.input = options.keys;
+  headless.pause_ticks = options.pause_ticks;
+  headless.schedule = &host;
+  host.Wrap(std::make_unique<hosts::HeadlessHost>(std::move(headless)));
+  std::ostream silent(nullptr);
+  platform::MachineOptions machine_options;
+  machine_options.adapter = options.adapter;
+  machine_options.mouse_installed = options.mouse;
+  machine_options.free_memory = options.free_memory;
+  machine_options.speed = options.speed;
+  machine_options.directory = options.directory;
+  machine_options.out = &silent;
+  machine_options.err = &silent;
+  platform::Machine machine(host, machine_options);
+  PassWatcher watcher;
+  runner::PlayerOptions player_options;
+  player_options.command_tail = options.script;
+  player_options.passes = options.passes.value_or(1);
+  player_options.observer = &watcher;
+  runner::Player(machine, player_options).Run();
+  return {machine.clock().NowMicroseconds(), watcher.looped};
+}
+
+// The directory numbered frames go to must be there and writable.
+std::optional<std::string> CheckFrameDirectory(const std::filesystem::path& first) {
+  std::filesystem::path directory = hosts::DirectoryOf(first);
+  std::error_code error;
+  if (!std::filesystem::is_directory(directory, error)) {
+    return "cannot write " + first.string() + ": no directory " + directory.string();
+  }
+  if (::access(directory.c_str(), W_OK | X_OK) != 0) {
+    return "cannot write " + first.string() + ": " + std::strerror(errno);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// Passes the show's messages on, clearing the progress line first so they stand on their own.
+class Recording::ProgressStreamBuf : public std::streambuf {
+ public:
+  ProgressStreamBuf(std::streambuf* target, Recording& recording)
+      : target_(target), recording_(recording) {}
+
+ protected:
+  int overflow(int c) override {
+    if (c == traits_type::eof()) return traits_type::not_eof(c);
+    if (recording_.progress_) recording_.progress_->Clear();
+    return target_->sputc(static_cast<char>(c));
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    if (recording_.progress_) recording_.progress_->Clear();
+    return target_->sputn(s, n);
+  }
+  int sync() override { return target_->pubsync(); }
+
+ private:
+  std::streambuf* target_;
+  Recording& recording_;
+};
+
+std::unique_ptr<Recording> Recording::Start(const AppOptions& options, std::ostream& err,
+                                            int* exit_code) {
+  auto usage = [&](const std::string& what) {
+    ReportUsageError(err, what);
+    *exit_code = runner::kExitUsage;
+    return nullptr;
+  };
+  const std::filesystem::path& target = *options.record;
+  bool to_stdout = target == "-";
+  if (to_stdout && ::isatty(STDOUT_FILENO)) {
+    return usage("--record -: standard output is a terminal; send it to a file or a program");
+  }
+  RecordFormat format = options.record_format;
+  bool four_by_three = !options.square_pixels;
+  uint32_t fps = options.fps.value_or(kDefaultFps);
+  bool show_progress = !options.quiet && ::isatty(STDERR_FILENO);
+
+  std::unique_ptr<Recording> recording(new Recording());
+  recording->signals_ = std::make_unique<Signals>();
+  recording->name_ = to_stdout ? "standard output" : target.string();
+  recording->to_stdout_ = to_stdout;
+
+  // Either output file first: a path that cannot be written is the user's to fix before anything
+  // else.
+  std::unique_ptr<hosts::OutputFile> file;
+  if (format == RecordFormat::PngFrames) {
+    platform::Result<hosts::FramePattern> pattern = hosts::FramePattern::Parse(target.string());
+    if (!pattern) return usage("--record: " + pattern.error().message);
+    if (auto why = CheckFrameDirectory(pattern->Name(0))) return usage("--record: " + *why);
+    recording->sink_ = std::make_unique<hosts::PngFramesSink>(std::move(*pattern));
+  } else if (to_stdout) {
+    file = hosts::OutputFile::StandardOutput();
+  } else {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(target, ignored)) {
+      return usage("--record: " + target.string() + " is a directory");
+    }
+    platform::Result<std::unique_ptr<hosts::OutputFile>> created =
+        hosts::OutputFile::Create(target);
+    if (!created) return usage("--record: " + created.error().message);
+    file = std::move(*created);
+  }
+
+  ShowLength length;
+  if (show_progress || (format == RecordFormat::Gif && options.passes.value_or(1) > 1)) {
+    length = DryRun(options);
+    if (interrupted != 0) {
+      err << "vortelle: recording interrupted; nothing was written\n";
+      *exit_code = kExitInterrupted + interrupted;
+      return nullptr;
+    }
+  }
+
+  hosts::RecorderOptions clock;
+  clock.still_us = kStillUs;
+  clock.fps = fps;
+  switch (format) {
+    case RecordFormat::Gif: {
+      hosts::GifOptions gif;
+      gif.four_by_three = four_by_three;
+      gif.loop = length.looped;
+      recording->sink_ = std::make_unique<hosts::GifSink>(std::move(file), gif);
+      clock.clock = hosts::RecorderOptions::Clock::OnChange;
+      clock.min_interval_us = 1'000'000 / std::min(options.fps.value_or(kMostGifFps), kMostGifFps);
+      break;
+    }
+    case RecordFormat::Y4m:
+      recording->sink_ = std::make_unique<hosts::Y4mSink>(std::move(file),
+                                                          hosts::VideoSizeFor(four_by_three), fps);
+      break;
+    case RecordFormat::Mp4:
+    case RecordFormat::WebM: {
+      hosts::VideoOptions video;
+      video.format = format;
+      video.size = hosts::VideoSizeFor(four_by_three);
+      video.fps = fps;
+      // Standard output goes to ffmpeg as it is; it writes there itself.
+      if (to_stdout) file.reset();
+      platform::Result<std::unique_ptr<hosts::FfmpegSink>> started =
+          hosts::FfmpegSink::Start(std::move(file), video);
+      if (!started) {
+        err << "vortelle: " << started.error().message << '\n';
+        *exit_code = runner::kExitShowFailure;
+        return nullptr;
+      }
+      recording->sink_ = std::move(*started);
+      break;
+    }
+    case RecordFormat::PngFrames:
+      break;
+  }
+  recording->recorder_ = std::make_unique<hosts::Recorder>(*recording->sink_, clock);
+  if (show_progress) {
+    recording->progress_ =
+        std::make_unique<hosts::ProgressLine>(std::cerr, length.end_us + kStillUs);
+  }
+  recording->out_buf_ = std::make_unique<ProgressStreamBuf>(
+      to_stdout ? std::cerr.rdbuf() : std::cout.rdbuf(), *recording);
+  recording->err_buf_ = std::make_unique<ProgressStreamBuf>(std::cerr.rdbuf(), *recording);
+  recording->out_ = std::make_unique<std::ostream>(recording->out_buf_.get());
+  recording->err_ = std::make_unique<std::ostream>(recording->err_buf_.get());
+  return recording;
+}
+
+Recording::~Recording() {
+  if (sink_) sink_->Abandon();
+}
+
+std::ostream& Recording::ShowOut() { return *out_; }
+std::ostream& Recording::ShowErr() { return *err_; }
+
+int Recording::Play(runner::Player& player, platform::Machine& machine) {
+  recorder_->on_frames = [this] {
+    if (interrupted != 0) throw Interrupted{interrupted};
+    if (progress_) progress_->Update(recorder_->covered_us(), recorder_->frames());
+  };
+
+  int exit_code = runner::kExitOk;
+  try {
+    exit_code = player.Run();
+    recorder_->Finish(machine);
+    if (progress_) {
+      progress_->Done(name_, sink_->BytesWritten(), recorder_->covered_us(), recorder_->frames());
+    }
+  } catch (const hosts::RecordingFailed& failure) {
+    if (progress_) progress_->Clear();
+    sink_->Abandon();
+    std::cerr << "vortelle: " << failure.what() << (to_stdout_ ? "" : "; nothing was written")
+              << '\n';
+    exit_code = runner::kExitShowFailure;
+  } catch (const Interrupted& stop) {
+    if (progress_) progress_->Clear();
+    sink_->Abandon();
+    std::cerr << "vortelle: recording interrupted" << (to_stdout_ ? "" : "; nothing was written")
+              << '\n';
+    exit_code = kExitInterrupted + stop.signal;
+  }
+  sink_.reset();
+  signals_.reset();
+  return exit_code;
+}
+
+}  // namespace vortelle::app

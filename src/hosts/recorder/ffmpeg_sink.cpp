@@ -1,0 +1,151 @@
+#include "hosts/recorder/ffmpeg_sink.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+extern char** environ;
+
+namespace vortelle::hosts {
+
+namespace {
+
+constexpr const char* kProgram = "ffmpeg";
+
+// The program's arguments: the Y4M stream on standard input, the encoder and its settings, the
+// colours the frames were made in, and the output.
+std::vector<std::string> Arguments(const VideoOptions& options, const std::string& output) {
+  std::vector<std::string> arguments = {
+      kProgram, "-hide_banner", "-nostdin", "-loglevel", "error",
+      "-f",     "yuv4mpegpipe", "-i",       "pipe:0",
+  };
+  if (options.format == RecordFormat::WebM) {
+    arguments.insert(arguments.end(),
+                     {"-c:v", "libvpx-vp9", "-crf", "24", "-b:v", "0", "-deadline", "good",
+                      "-cpu-used", "4", "-row-mt", "1", "-pix_fmt", "yuv420p", "-f", "webm"});
+  } else {
+    arguments.insert(arguments.end(),
+                     {"-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p",
+                      "-movflags", "+faststart", "-f", "mp4"});
+  }
+  // The frames were made with the BT.709 matrix in video range; say so in the stream.
+  arguments.insert(arguments.end(), {"-color_range", "tv", "-colorspace", "bt709",
+                                     "-color_primaries", "bt709", "-color_trc", "bt709"});
+  arguments.insert(arguments.end(), {"-y", output});
+  return arguments;
+}
+
+}  // namespace
+
+platform::Result<std::unique_ptr<FfmpegSink>> FfmpegSink::Start(std::unique_ptr<OutputFile> file,
+                                                                const VideoOptions& options) {
+  std::unique_ptr<FfmpegSink> sink(new FfmpegSink());
+  std::string output = "pipe:1";
+  sink->name_ = "standard output";
+  if (file) {
+    sink->name_ = file->name();
+    // "file:" keeps ffmpeg from reading a name that starts with a dash as an option, or the part
+    // before a colon as a protocol.
+    output = "file:" + file->temporary_path().string();
+    sink->file_ = std::move(file);
+  }
+
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
+    return platform::Error{std::string("cannot make a pipe to ffmpeg: ") + std::strerror(errno)};
+  }
+  std::vector<std::string> arguments = Arguments(options, output);
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], STDIN_FILENO);
+  // The recorder ignores SIGPIPE to see a failed write as an error; ffmpeg gets the default.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  pid_t child = -1;
+  int spawned = ::posix_spawnp(&child, kProgram, &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  ::close(pipe_fds[0]);
+  if (spawned != 0) {
+    ::close(pipe_fds[1]);
+    std::string why = std::string("cannot start ffmpeg: ") + std::strerror(spawned);
+    if (spawned == ENOENT) {
+      why +=
+          "\nvortelle: recording video needs the ffmpeg program; on Debian it comes with the "
+          "ffmpeg package (apt-get install ffmpeg)";
+    }
+    return platform::Error{why};
+  }
+  sink->child_ = child;
+  sink->frames_ = std::make_unique<Y4mSink>(
+      OutputFile::Descriptor(pipe_fds[1], "the pipe to ffmpeg"), options.size, options.fps);
+  return sink;
+}
+
+FfmpegSink::~FfmpegSink() {
+  if (child_ > 0) Abandon();
+}
+
+void FfmpegSink::Frame(const ScreenPicture& picture, const PixelRect& changed, uint64_t start_us) {
+  try {
+    frames_->Frame(picture, changed, start_us);
+  } catch (const RecordingFailed&) {
+    // ffmpeg has stopped reading: what it said went to standard error; say how it ended.
+    std::string how = Wait();
+    throw RecordingFailed("cannot write " + name_ + ": " +
+                          (how.empty() ? "ffmpeg stopped reading its input" : how));
+  }
+}
+
+std::string FfmpegSink::Wait() {
+  if (child_ <= 0) return {};
+  frames_->Abandon();  // closes the pipe, so the program sees the end of its input
+  int status = 0;
+  pid_t waited;
+  do {
+    waited = ::waitpid(child_, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  child_ = -1;
+  if (waited < 0) return std::string("ffmpeg: ") + std::strerror(errno);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+  if (WIFEXITED(status))
+    return "ffmpeg failed with exit code " + std::to_string(WEXITSTATUS(status));
+  return "ffmpeg ended by signal " + std::to_string(WTERMSIG(status));
+}
+
+void FfmpegSink::Finish(uint64_t end_us) {
+  try {
+    frames_->Finish(end_us);
+  } catch (const RecordingFailed&) {
+    std::string how = Wait();
+    throw RecordingFailed("cannot write " + name_ + ": " +
+                          (how.empty() ? "ffmpeg stopped reading its input" : how));
+  }
+  std::string how = Wait();
+  if (!how.empty()) throw RecordingFailed("cannot write " + name_ + ": " + how);
+  if (file_) file_->Commit();
+}
+
+void FfmpegSink::Abandon() {
+  if (child_ > 0) {
+    ::kill(child_, SIGTERM);
+    Wait();
+  }
+  if (file_) file_->Abandon();
+}
+
+}  // namespace vortelle::hosts

@@ -1,0 +1,36 @@
+#include "hosts/recorder/png_frames_sink.hpp"
+
+#include <string>
+#include <system_error>
+
+#include "hosts/recorder/output_file.hpp"
+#include "hosts/screenshot.hpp"
+
+namespace vortelle::hosts {
+
+void PngFramesSink::Frame(const ScreenPicture& picture, const PixelRect& changed,
+                          uint64_t start_us) {
+  (void)start_us;
+  std::filesystem::path name = pattern_.Name(written_.size());
+  if (!changed.empty() || png_.empty()) {
+    platform::Result<std::vector<uint8_t>> png = EncodeColoursPng(picture.Colours());
+    if (!png) throw RecordingFailed("cannot write " + name.string() + ": " + png.error().message);
+    png_ = std::move(*png);
+  }
+  platform::Result<std::unique_ptr<OutputFile>> out = OutputFile::Create(name);
+  if (!out) throw RecordingFailed(out.error().message);
+  (*out)->Write(png_.data(), png_.size());
+  (*out)->Commit();
+  written_.push_back(std::move(name));
+  bytes_ += png_.size();
+}
+
+void PngFramesSink::Abandon() {
+  for (const std::filesystem::path& name : written_) {
+    std::error_code ignored;
+    std::filesystem::remove(name, ignored);
+  }
+  written_.clear();
+}
+
+}  // namespace vortelle::hosts

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/result.hpp"
+
+namespace vortelle::hosts {
+
+enum class RecordFormat { Gif, Mp4, WebM, Y4m, PngFrames };
+
+// The formats by name, as --format takes them: gif, mp4, webm, y4m, png.
+std::optional<RecordFormat> RecordFormatFromName(std::string_view name);
+// The format a file name's extension says, in any case: .gif, .mp4, .webm, .y4m, .png.
+std::optional<RecordFormat> RecordFormatFromPath(const std::filesystem::path& path);
+// One line that lists the formats, for messages.
+const char* RecordFormatList();
+
+// The name pattern of numbered PNG frames: text with one printf-style number in it, such as
+// frames/%05d.png (%d, %5d or %05d; %% stands for a percent sign). It is expanded here rather
+// than handed to printf, so nothing in a file name can be taken for a conversion.
+class FramePattern {
+ public:
+  // Fails when the pattern has no number, more than one, or another %.
+  static platform::Result<FramePattern> Parse(std::string_view pattern);
+  std::string Name(uint64_t number) const;
+
+ private:
+  std::string before_;
+  std::string after_;
+  int width_ = 0;
+  bool zero_pad_ = false;
+};
+
+}  // namespace vortelle::hosts

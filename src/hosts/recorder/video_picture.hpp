@@ -1,0 +1,65 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "hosts/recorder/screen_picture.hpp"
+
+namespace vortelle::hosts {
+
+struct VideoSize {
+  int width = 0;
+  int height = 0;
+};
+
+// The size of a video frame: 1440 x 1080 for the 4:3 picture (a standard HD height), 1280 x 700
+// with square pixels (twice 640 x 350). Both scale the picture up by more than 2, so that a colour
+// detail of one pixel survives the encoder's halving of the colour resolution.
+VideoSize VideoSizeFor(bool four_by_three);
+
+// The picture as a video encoder takes it: scaled up to the frame size and turned into YCbCr
+// 4:2:0 (BT.709 colours, video range 16 to 235), the three planes one after another.
+//
+// Scaling averages each output sample over the area it covers in the picture. Since every output
+// sample is smaller than a picture pixel, a sample inside a pixel takes its colour unchanged and
+// only the one sample that straddles a pixel's edge is a blend: the pixels stay crisp, with no
+// uneven rows or columns. The colour planes are scaled the same way to half the size, so each
+// colour sample covers the same area as the four luma samples it stands for.
+class VideoPicture {
+ public:
+  explicit VideoPicture(VideoSize size);
+
+  void Draw(const ScreenPicture& picture);
+
+  VideoSize size() const { return size_; }
+  // Y (width x height), then Cb and Cr (each width / 2 x height / 2).
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+
+ private:
+  // Where an output sample lies in the picture along one axis: the first picture pixel it
+  // covers and that pixel's share in 1/256; the rest belongs to the next pixel.
+  struct Tap {
+    uint16_t first = 0;
+    uint16_t weight = 256;
+  };
+  struct Plane {
+    int width = 0;
+    int height = 0;
+    size_t offset = 0;
+    std::vector<Tap> columns;
+    std::vector<Tap> rows;
+    std::array<uint32_t, 16> value{};  // each colour's sample value x 16
+  };
+
+  void DrawPlane(const ScreenPicture& picture, const Plane& plane);
+  // One picture row scaled across: the sample values x 16 x 256.
+  void ScaleRow(const uint8_t* colours, const Plane& plane, uint32_t* out) const;
+
+  VideoSize size_;
+  std::array<Plane, 3> planes_;
+  std::vector<uint8_t> bytes_;
+  std::vector<uint32_t> upper_, lower_;  // the two picture rows an output row is made from
+};
+
+}  // namespace vortelle::hosts

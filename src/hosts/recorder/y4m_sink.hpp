@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "hosts/recorder/frame_sink.hpp"
+#include "hosts/recorder/output_file.hpp"
+#include "hosts/recorder/video_picture.hpp"
+
+namespace vortelle::hosts {
+
+// A YUV4MPEG2 stream: the frames exactly as they go to the video encoder (scaled, 4:2:0, BT.709
+// video range), at a constant frame rate, for any encoder a user brings.
+class Y4mSink : public FrameSink {
+ public:
+  Y4mSink(std::unique_ptr<OutputFile> out, VideoSize size, uint32_t fps);
+
+  void Frame(const ScreenPicture& picture, const PixelRect& changed, uint64_t start_us) override;
+  void Finish(uint64_t end_us) override;
+  void Abandon() override { out_->Abandon(); }
+  uint64_t BytesWritten() const override { return out_->bytes(); }
+
+ private:
+  std::unique_ptr<OutputFile> out_;
+  VideoPicture video_;
+  uint32_t fps_;
+  bool started_ = false;
+};
+
+}  // namespace vortelle::hosts
