@@ -95,18 +95,24 @@ platform::Result<std::vector<uint8_t>> EncodeColoursPng(const uint8_t* colours) 
       row[x / 2] = static_cast<png_byte>((in[x] & 0x0F) << 4 | (in[x + 1] & 0x0F));
     }
   }
-  std::vector<uint8_t> encoded;
+  std::vector<uint8_t> png;
   ErrorContext context;
-  if (!EncodePng(&encoded, rows, &context)) return platform::Error{context.message};
-  return encoded;
+  if (!EncodePng(&png, rows, &context)) return platform::Error{context.message};
+  return png;
 }
 
 platform::Result<void> WritePagePng(const platform::VideoAdapter& video, uint32_t page,
                                     const std::filesystem::path& file) {
-  platform::Result<std::vector<uint8_t>> encoded = EncodeColoursPng(video.PageColours(page).data());
-  if (!encoded)
-    return platform::Error{"cannot write " + file.string() + ": " + encoded.error().message};
-  return WriteFileSafely(file, *encoded);
+  auto fail = [&](const std::string& why) {
+    return platform::Error{"cannot write " + file.string() + ": " + why};
+  };
+
+  platform::Result<std::vector<uint8_t>> png = EncodeColoursPng(video.PageColours(page).data());
+  if (!png) return fail(png.error().message);
+
+  platform::Result<void> written = WriteFileSafely(file, *png);
+  if (!written) return written.error();
+  return {};
 }
 
 }  // namespace vortelle::hosts

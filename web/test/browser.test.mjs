@@ -62,7 +62,11 @@ function Serve() {
 
 function DemoFiles(rename = (name) => name) {
   const files = {};
-  for (const name of fs.readdirSync(demo)) files[rename(name)] = fs.readFileSync(path.join(demo, name));
+  for (const name of fs.readdirSync(demo)) {
+    // The demo's main show only, as scripts/web zips it (OPENING.SPT is the README's recording).
+    if (name === 'OPENING.SPT') continue;
+    files[rename(name)] = fs.readFileSync(path.join(demo, name));
+  }
   return files;
 }
 
