@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "hosts/headless/headless_host.hpp"
 #include "hosts/headless/scripted_input.hpp"
 #include "hosts/tick_events_host.hpp"
 #include "platform/dos.hpp"
@@ -29,7 +30,7 @@ struct AppOptions {
   std::optional<std::filesystem::path> screenshot;
   std::vector<hosts::TimedScreenshot> screenshots_at;
   std::vector<hosts::ScriptedInput> keys;
-  uint32_t pause_ticks = 90;
+  uint32_t pause_ticks = hosts::HeadlessOptions{}.pause_ticks;
   std::optional<uint32_t> max_ticks;
   std::optional<int> passes;  // default: unlimited in the window, 1 headless
   std::optional<std::filesystem::path> log;
@@ -42,6 +43,8 @@ struct AppOptions {
   bool check = false;
   bool run = false;
   bool strict = false;
+  // No warnings about the show's files while it plays.
+  bool quiet = false;
 };
 
 // Reads the command line. Returns the options, or the exit code when the program is done

@@ -2,6 +2,8 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/check_mode.hpp"
@@ -14,8 +16,10 @@
 #include "hosts/screenshot.hpp"
 #include "hosts/tick_events_host.hpp"
 #include "platform/machine.hpp"
+#include "runner/file_problems.hpp"
 #include "runner/player.hpp"
 #include "runner/show_log.hpp"
+#include "runner/start_up.hpp"
 
 namespace vortelle::app {
 namespace {
@@ -23,7 +27,8 @@ namespace {
 // The host the show runs on: the one place that knows which hosts this build has. Nothing, after
 // a message, when the asked-for host is missing. `schedule` holds the timed events around it.
 std::unique_ptr<platform::Host> MakeHost(const AppOptions& options,
-                                         const hosts::TickSchedule& schedule) {
+                                         const hosts::TickSchedule& schedule,
+                                         const std::string& show_name) {
   if (options.headless) {
     hosts::HeadlessOptions headless;
     headless.input = options.keys;
@@ -36,6 +41,7 @@ std::unique_ptr<platform::Host> MakeHost(const AppOptions& options,
   window.aspect = options.square_pixels ? hosts::Aspect::Square : hosts::Aspect::Monitor4x3;
   window.scale = options.scale;
   window.fullscreen = options.fullscreen;
+  window.show_name = show_name;
   platform::Result<std::unique_ptr<hosts::WindowHost>> host = hosts::WindowHost::Open(window);
   if (!host) {
     std::cerr << "vortelle: " << host.error().message << '\n';
@@ -48,7 +54,29 @@ std::unique_ptr<platform::Host> MakeHost(const AppOptions& options,
 #endif
 }
 
+// The script and the font, looked up as the show will look them up, before the emulated PC
+// starts: a show that cannot play says so in one line instead of after its splash screen. The
+// script's name as the directory spells it, or nothing after the message.
+std::optional<std::string> CheckShowFiles(const AppOptions& options) {
+  const platform::Dos dos(options.directory);
+  const std::string script = runner::ScriptNameFromTail(options.script);
+  if (std::string why = runner::DescribeFileProblem(dos, script); !why.empty()) {
+    std::cerr << "vortelle: the show script " << script << ": " << why << '\n';
+    return std::nullopt;
+  }
+  const std::string font = std::string(runner::kDefaultFontName) + ".GFN";
+  if (std::string why = runner::DescribeFileProblem(dos, font); !why.empty()) {
+    std::cerr << "vortelle: the font " << font << ": " << why << '\n';
+    return std::nullopt;
+  }
+  platform::Result<std::filesystem::path> found = dos.Resolve(script);
+  return found ? found->filename().string() : script;
+}
+
 int Run(const AppOptions& options) {
+  std::optional<std::string> show_name = CheckShowFiles(options);
+  if (!show_name) return runner::kExitShowFailure;
+
   std::ofstream log_file;
   std::unique_ptr<runner::ShowLog> log;
   if (options.log) {
@@ -64,7 +92,7 @@ int Run(const AppOptions& options) {
   events_options.screenshots = options.screenshots_at;
   events_options.max_ticks = options.max_ticks;
   hosts::TickEventsHost host(std::move(events_options));
-  std::unique_ptr<platform::Host> inner = MakeHost(options, host);
+  std::unique_ptr<platform::Host> inner = MakeHost(options, host, *show_name);
   if (!inner) return runner::kExitShowFailure;
   host.Wrap(std::move(inner));
 
@@ -80,6 +108,7 @@ int Run(const AppOptions& options) {
   player_options.command_tail = options.script;
   player_options.passes = options.passes.value_or(options.headless ? 1 : 0);
   player_options.observer = log.get();
+  player_options.warnings = !options.quiet;
   int exit_code = runner::Player(machine, player_options).Run();
 
   // Text mode leaves display memory alone, so the front page still holds the last graphics
@@ -89,8 +118,7 @@ int Run(const AppOptions& options) {
     platform::Result<void> written =
         hosts::WritePagePng(machine.video(), platform::kFrontPage, *options.screenshot);
     if (!written) {
-      std::cerr << "vortelle: cannot write screenshot " << options.screenshot->string() << ": "
-                << written.error().message << '\n';
+      std::cerr << "vortelle: --screenshot: " << written.error().message << '\n';
       output_failed = true;
     }
   }

@@ -110,4 +110,6 @@ platform::Result<void> WritePagePng(const platform::VideoAdapter& video, uint32_
   return fail(flush_error.empty() ? "the file could not be closed" : flush_error);
 }
 
+std::string PngLibraryVersion() { return std::string("libpng ") + png_get_libpng_ver(nullptr); }
+
 }  // namespace vortelle::hosts

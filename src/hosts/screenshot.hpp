@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "platform/result.hpp"
 #include "platform/video_adapter.hpp"
@@ -13,5 +14,8 @@ namespace vortelle::hosts {
 // the file cannot be written.
 platform::Result<void> WritePagePng(const platform::VideoAdapter& video, uint32_t page,
                                     const std::filesystem::path& file);
+
+// "libpng 1.6.39": the PNG library in use.
+std::string PngLibraryVersion();
 
 }  // namespace vortelle::hosts

@@ -14,6 +14,8 @@ struct PlayerOptions {
   std::string command_tail;  // the script name as the command line gave it; empty for none
   int passes = 0;            // the show ends instead of starting pass passes + 1; 0: no limit
   ShowObserver* observer = nullptr;
+  // Warnings about the show's files go to the machine's error stream unless this is false.
+  bool warnings = true;
 };
 
 // Plays a show from start-up to its end: a fresh Show for every pass (LOOP starts one), the exit
@@ -22,7 +24,9 @@ struct PlayerOptions {
 class Player {
  public:
   Player(platform::Machine& machine, PlayerOptions options)
-      : machine_(machine), options_(std::move(options)) {}
+      : machine_(machine),
+        options_(std::move(options)),
+        warnings_(options_.warnings ? &machine.err() : nullptr) {}
 
   // Plays the show; returns the exit code: 0 for the end of the script, Esc, the left button or a
   // limit; non-zero for every failure.
@@ -41,7 +45,7 @@ class Player {
   std::optional<Ending> RunPass(int pass);
   Ending ReportErrorExit(const Show& show);
   Ending HerculesExit();
-  Ending LoadFailureExit(const std::string& message);
+  Ending LoadFailureExit(const show::LoadFailure& failure, const Show& show);
   Ending FatalExit(const std::string& message, const std::string& detail);
   Ending StopExit(const platform::StopRequested& stop);
   // The exit paths' key wait; a host that stops the show meanwhile only shortens it.
@@ -49,6 +53,7 @@ class Player {
 
   platform::Machine& machine_;
   PlayerOptions options_;
+  ShowWarnings warnings_;
   std::string how_;
 };
 

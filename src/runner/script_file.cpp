@@ -11,6 +11,8 @@ namespace {
 constexpr int kCarriageReturn = '\r';
 constexpr int kLineFeed = '\n';
 constexpr int kEndOfFileMark = 0x1A;
+// What a modern editor may put before the first line of a file it saves as UTF-8.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 }  // namespace
 
 ScriptFile::ScriptFile(std::unique_ptr<std::istream> in) : in_(std::move(in)) {}
@@ -54,6 +56,10 @@ std::string ScriptFile::ReadLine() {
                              "longer than " + std::to_string(kMaxLineBytes >> 20) + " MiB");
     }
     line.push_back(static_cast<char>(c));
+  }
+  if (first_line_) {
+    first_line_ = false;
+    if (line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
   }
   return line;
 }
