@@ -239,11 +239,13 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
     options.directory = *demo_directory;
   } else if (!*directory_option) {
     // A script named by its path, as a file manager or a shell's completion gives it, plays in
-    // its own directory, where its pictures and font are.
-    std::error_code fs_error;
+    // its own directory, where its pictures and font are. The directory is found as the show
+    // finds names, whatever their case; a missing one is reported with the script.
     const std::filesystem::path script = options.script;
-    if (script.has_parent_path() && std::filesystem::is_regular_file(script, fs_error)) {
-      options.directory = script.parent_path();
+    if (script.has_parent_path() && script.has_filename()) {
+      platform::Result<std::filesystem::path> found =
+          platform::Dos(".").Resolve(script.parent_path().string());
+      options.directory = found ? *found : script.parent_path();
       options.script = script.filename().string();
     }
   }

@@ -68,6 +68,10 @@ std::string NearestName(const fs::path& directory, std::string_view name) {
 
 std::string DescribeFileProblem(const platform::Dos& dos, std::string_view name) {
   if (name.empty()) return "no file name";
+  std::error_code ec;
+  if (!fs::is_directory(dos.CurrentDirectory(), ec)) {
+    return "the directory " + Shown(dos.CurrentDirectory()) + " is not found";
+  }
   platform::Result<fs::path> path = dos.Resolve(name);
   if (!path) {
     // Where the last component was looked for: the show's directory, or the directories the name
@@ -84,7 +88,6 @@ std::string DescribeFileProblem(const platform::Dos& dos, std::string_view name)
         directory = "/";
       } else {
         platform::Result<fs::path> found = dos.Resolve(leading);
-        std::error_code ec;
         if (!found || !fs::is_directory(*found, ec)) {
           return "the directory " + leading + " is not found in " + Shown(dos.CurrentDirectory());
         }
@@ -96,7 +99,6 @@ std::string DescribeFileProblem(const platform::Dos& dos, std::string_view name)
     if (!nearest.empty()) why += "; " + nearest + " is there";
     return why;
   }
-  std::error_code ec;
   fs::file_status status = fs::status(*path, ec);
   if (fs::is_directory(status)) return "a directory, not a file";
   if (!fs::is_regular_file(status)) return "not a regular file";

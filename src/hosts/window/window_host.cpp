@@ -332,7 +332,8 @@ void WindowHost::SaveScreenshot(platform::Machine& machine) {
     if (std::filesystem::exists(std::filesystem::symlink_status(file, ec))) continue;
     platform::Result<void> written = WritePagePng(machine.video(), platform::kFrontPage, file);
     if (written) {
-      machine.out() << "vortelle: screenshot saved as " << file.string() << '\n';
+      // Said at once: the terminal may be a pipe, and the show may run on for long.
+      machine.out() << "vortelle: screenshot saved as " << file.string() << std::endl;
     } else {
       machine.err() << "vortelle: screenshot: " << written.error().message << '\n';
     }
