@@ -1,14 +1,12 @@
 // Any bytes as a font file: loading either succeeds or ends in a fatal error, and drawing every
-// printable character with what was loaded stays on the front page.
-#include <unistd.h>
-
+// printable character with what was loaded stays on the front page. 96 records of 256 bytes hold
+// glyphs of 255 points, so run it with -max_len=32768 (scripts/fuzz does).
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
+#include "fuzz_directory.hpp"
 #include "hosts/headless/headless_host.hpp"
 #include "platform/machine.hpp"
 #include "show/screen_state.hpp"
@@ -20,28 +18,17 @@ namespace {
 
 using vortelle::show::ScreenWord;
 
-const std::filesystem::path& FuzzDirectory() {
-  static const std::filesystem::path dir = [] {
-    auto path = std::filesystem::temp_directory_path() /
-                ("vortelle_gfn_fuzz_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(path);
-    return path;
-  }();
-  return dir;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::filesystem::path& dir = FuzzDirectory();
-  std::ofstream(dir / "X.GFN", std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  static const vortelle::fuzz::FuzzDirectory dir("vortelle-gfn-fuzz");
+  dir.Write("X.GFN", data, size);
 
   vortelle::hosts::HeadlessHost host;
   std::ostringstream out;
   vortelle::platform::MachineOptions options;
   options.speed = vortelle::platform::Speed::Max;
-  options.directory = dir;
+  options.directory = dir.path();
   options.out = &out;
   options.err = &out;
   vortelle::platform::Machine machine(host, options);

@@ -2,18 +2,15 @@
 // crash, an escaped exception or a read out of bounds. The script finds the demo's font and two
 // small pictures beside it, so LOAD, SEND and FADE reach real pictures. Seeds and a dictionary:
 //   build-fuzz/fuzz/script_fuzz -dict=fuzz/script_fuzz.dict CORPUS fuzz/seeds/script
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <ostream>
 #include <streambuf>
 #include <string>
 #include <vector>
 
+#include "fuzz_directory.hpp"
 #include "hosts/headless/headless_host.hpp"
 #include "hosts/tick_events_host.hpp"
 #include "images/pcx_writer.hpp"
@@ -28,12 +25,6 @@ namespace fs = std::filesystem;
 // kaleidoscope of 30000 steps or a thousand FADE lines end at the limit like a viewer's Esc.
 constexpr uint32_t kMaxTicks = 600;
 
-void WriteFile(const fs::path& path, const void* data, size_t size) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-  if (!out) __builtin_trap();
-}
-
 // Blocks of colour, so that a whole screen packs into a file that fits a picture slot.
 std::vector<uint8_t> Blocks(int width, int height) {
   vortelle::images::ColourPicture picture{width, height, {}};
@@ -45,28 +36,23 @@ std::vector<uint8_t> Blocks(int width, int height) {
   return vortelle::images::EncodePcx(picture).value();
 }
 
-// The show's directory, made once for the whole run and removed when the fuzzer exits.
+// The show's folder, made once for the whole run and removed when the fuzzer exits: the demo's
+// font and two pictures.
 class ShowDirectory {
  public:
   ShowDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "vortelle-script-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) __builtin_trap();
-    path_ = pattern;
-    fs::copy_file(fs::path(VORTELLE_SOURCE_DIR) / "examples/demo/HELV12.GFN", path_ / "HELV12.GFN");
+    fs::copy_file(fs::path(VORTELLE_SOURCE_DIR) / "examples/demo/HELV12.GFN",
+                  dir_.path() / "HELV12.GFN");
     std::vector<uint8_t> small = Blocks(64, 40);
     std::vector<uint8_t> full = Blocks(640, 350);
     if (small.empty() || full.empty()) __builtin_trap();
-    WriteFile(path_ / "PIC1.PCX", small.data(), small.size());
-    WriteFile(path_ / "PIC2.PCX", full.data(), full.size());
+    dir_.Write("PIC1.PCX", small.data(), small.size());
+    dir_.Write("PIC2.PCX", full.data(), full.size());
   }
-  ~ShowDirectory() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
+  const vortelle::fuzz::FuzzDirectory& dir() const { return dir_; }
 
  private:
-  fs::path path_;
+  vortelle::fuzz::FuzzDirectory dir_{"vortelle-script-fuzz"};
 };
 
 class NullBuffer : public std::streambuf {
@@ -78,8 +64,8 @@ class NullBuffer : public std::streambuf {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const ShowDirectory show_directory;
-  const fs::path& dir = show_directory.path();
-  WriteFile(dir / "VORTELLE.SPT", data, size);
+  const fs::path& dir = show_directory.dir().path();
+  show_directory.dir().Write("VORTELLE.SPT", data, size);
 
   static NullBuffer null_buffer;
   static std::ostream null_stream(&null_buffer);

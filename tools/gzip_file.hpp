@@ -4,21 +4,28 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace vortelle::tools {
 
-// The whole content of a gzip-compressed file (Debian ships its fonts so); nothing when it
-// cannot be read.
-inline std::optional<std::vector<uint8_t>> ReadGzip(const std::string& path) {
+// The whole content of a gzip-compressed file (Debian ships its fonts so), or of a plain file,
+// which zlib passes through as it is; nothing when it cannot be read or holds more than
+// max_bytes.
+inline std::optional<std::vector<uint8_t>> ReadGzip(
+    const std::string& path, size_t max_bytes = std::numeric_limits<size_t>::max()) {
   gzFile file = gzopen(path.c_str(), "rb");
   if (file == nullptr) return std::nullopt;
   std::vector<uint8_t> bytes;
   std::array<uint8_t, 65536> chunk{};
   int got = 0;
   while ((got = gzread(file, chunk.data(), static_cast<unsigned>(chunk.size()))) > 0) {
+    if (static_cast<size_t>(got) > max_bytes - bytes.size()) {
+      gzclose(file);
+      return std::nullopt;
+    }
     bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
   }
   gzclose(file);

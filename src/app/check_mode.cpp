@@ -29,6 +29,7 @@ platform::MachineOptions CheckMachineOptions(const AppOptions& options, std::ost
   machine_options.free_memory = options.free_memory;
   machine_options.speed = platform::Speed::Max;
   machine_options.directory = options.directory;
+  machine_options.root = options.root;
   machine_options.out = &quiet;
   machine_options.err = &quiet;
   return machine_options;

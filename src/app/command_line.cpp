@@ -109,6 +109,11 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
       cli.add_option("-C,--directory", directory,
                      "Play the show in DIR: its pictures and font are read from there")
           ->type_name("DIR");
+  std::string root;
+  cli.add_option("--root", root,
+                 "The folder the emulated drive C: stands for (default: the show's directory, "
+                 "which must lie inside it); the show reads nothing outside it")
+      ->type_name("DIR");
   bool demo = false;
   cli.add_flag("--demo", demo, "Play the demo show that comes with vortelle");
   cli.add_flag("--headless", options.headless,
@@ -209,7 +214,7 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
     options.passes.emplace();
     values.Number("--passes", passes, 1, std::numeric_limits<int>::max(), *options.passes);
   }
-  values.Number("--free-memory", free_memory, int64_t{0}, std::numeric_limits<int64_t>::max(),
+  values.Number("--free-memory", free_memory, int64_t{0}, platform::Dos::kLargestFreeMemory,
                 options.free_memory);
   values.Choice("--adapter", adapter, platform::AdapterKindNames());
   values.Choice("--speed", speed, platform::SpeedNames());
@@ -228,6 +233,10 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
     }
     options.directory = directory;
   }
+  std::error_code root_error;
+  if (!root.empty() && !std::filesystem::is_directory(root, root_error)) {
+    values.Fail("--root " + root + ": no such directory");
+  }
   if (values.failed()) return runner::kExitUsage;
 
   if (demo) {
@@ -239,15 +248,27 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
     options.directory = *demo_directory;
   } else if (!*directory_option) {
     // A script named by its path, as a file manager or a shell's completion gives it, plays in
-    // its own directory, where its pictures and font are. The directory is found as the show
-    // finds names, whatever their case; a missing one is reported with the script.
+    // its own directory, where its pictures and font are; a missing one is reported with the
+    // script, before the show.
     const std::filesystem::path script = options.script;
     if (script.has_parent_path() && script.has_filename()) {
-      platform::Result<std::filesystem::path> found =
-          platform::Dos(".").Resolve(script.parent_path().string());
-      options.directory = found ? *found : script.parent_path();
+      options.directory = script.parent_path();
       options.script = script.filename().string();
     }
+  }
+
+  if (!root.empty()) {
+    std::error_code fs_error;
+    const std::filesystem::path real_root = std::filesystem::canonical(root, fs_error);
+    const std::filesystem::path real_directory =
+        std::filesystem::canonical(options.directory, fs_error);
+    const std::filesystem::path inside = real_directory.lexically_relative(real_root);
+    if (fs_error || inside.empty() || *inside.begin() == "..") {
+      ReportUsageError(err, "--root: the show's directory " + options.directory.string() +
+                                " is not inside " + root);
+      return runner::kExitUsage;
+    }
+    options.root = real_root;
   }
 
   for (const std::string& list : keys) {

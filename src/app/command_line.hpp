@@ -21,6 +21,8 @@ namespace vortelle::app {
 struct AppOptions {
   std::string script;  // as given; start-up drops leading blanks and upper-cases it
   std::filesystem::path directory = ".";
+  // The folder the emulated drive C: stands for (empty: the show's directory).
+  std::filesystem::path root;
   bool headless = false;
   // The window: square pixels instead of the 4:3 picture, the starting size in whole steps (0:
   // the largest that fits the desktop), full screen from the start.

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #if VORTELLE_HAVE_WINDOW
 #include "hosts/window/window_host.hpp"
 #endif
+#include "hosts/output_file.hpp"
 #include "hosts/screenshot.hpp"
 #include "hosts/tick_events_host.hpp"
 #include "platform/machine.hpp"
@@ -58,15 +60,26 @@ std::unique_ptr<platform::Host> MakeHost(const AppOptions& options,
 // starts: a show that cannot play says so in one line instead of after its splash screen. The
 // script's name as the directory spells it, or nothing after the message.
 std::optional<std::string> CheckShowFiles(const AppOptions& options) {
-  const platform::Dos dos(options.directory);
+  // The DOS services say themselves why they refuse a name that is there (a directory, a pipe, a
+  // link out of the show's folder); a name that is not there is said here.
+  std::ostringstream refusal;
+  const platform::Dos dos(options.directory, platform::Dos::kDefaultFreeMemory, options.root,
+                          &refusal);
   const std::string script = runner::ScriptNameFromTail(options.script);
-  if (std::string why = runner::DescribeFileProblem(dos, script); !why.empty()) {
-    std::cerr << "vortelle: the show script " << script << ": " << why << '\n';
+  if (!dos.Open(script)) {
+    if (refusal.str().empty()) {
+      std::cerr << "vortelle: the show script " << script << ": "
+                << runner::DescribeFileProblem(dos, script) << '\n';
+    } else {
+      std::cerr << refusal.str();
+    }
     return std::nullopt;
   }
+  // A font that is there but cannot be used fails in the show, as it always has.
   const std::string font = std::string(runner::kDefaultFontName) + ".GFN";
-  if (std::string why = runner::DescribeFileProblem(dos, font); !why.empty()) {
-    std::cerr << "vortelle: the font " << font << ": " << why << '\n';
+  if (!dos.Open(font) && refusal.str().empty()) {
+    std::cerr << "vortelle: the font " << font << ": " << runner::DescribeFileProblem(dos, font)
+              << '\n';
     return std::nullopt;
   }
   platform::Result<std::filesystem::path> found = dos.Resolve(script);
@@ -77,15 +90,33 @@ int Run(const AppOptions& options) {
   std::optional<std::string> show_name = CheckShowFiles(options);
   if (!show_name) return runner::kExitShowFailure;
 
+  // The log is written in place, line by line as the show runs, so that it can be followed and
+  // a killed run keeps what ran; every other output is written beside its target and renamed
+  // into place when complete. A target that cannot take its output is found here, before the
+  // show, rather than after it.
   std::ofstream log_file;
   std::unique_ptr<runner::ShowLog> log;
   if (options.log) {
-    log_file.open(*options.log, std::ios::binary | std::ios::trunc);
-    if (!log_file) {
-      ReportUsageError(std::cerr, "--log: cannot write " + options.log->string());
+    platform::Result<void> writable = hosts::CheckOutputTarget(*options.log);
+    if (writable) log_file.open(*options.log, std::ios::binary | std::ios::trunc);
+    if (!writable || !log_file) {
+      ReportUsageError(std::cerr, "--log: " + (writable ? "cannot write " + options.log->string()
+                                                        : writable.error().message));
       return runner::kExitUsage;
     }
     log = std::make_unique<runner::ShowLog>(log_file);
+  }
+  std::vector<std::pair<const char*, std::filesystem::path>> screenshots;
+  if (options.screenshot) screenshots.emplace_back("--screenshot", *options.screenshot);
+  for (const hosts::TimedScreenshot& shot : options.screenshots_at) {
+    screenshots.emplace_back("--screenshot-at", shot.file);
+  }
+  for (const auto& [option, file] : screenshots) {
+    platform::Result<void> writable = hosts::CheckOutputTarget(file);
+    if (!writable) {
+      ReportUsageError(std::cerr, std::string(option) + ": " + writable.error().message);
+      return runner::kExitUsage;
+    }
   }
 
   hosts::TickEventsOptions events_options;
@@ -102,6 +133,7 @@ int Run(const AppOptions& options) {
   machine_options.free_memory = options.free_memory;
   machine_options.speed = options.speed;
   machine_options.directory = options.directory;
+  machine_options.root = options.root;
   platform::Machine machine(host, machine_options);
 
   runner::PlayerOptions player_options;
@@ -128,7 +160,7 @@ int Run(const AppOptions& options) {
               << " was not written\n";
   }
   if (log_file.is_open() && !log_file.flush()) {
-    std::cerr << "vortelle: cannot write " << options.log->string() << '\n';
+    std::cerr << "vortelle: --log: cannot write " << options.log->string() << '\n';
     output_failed = true;
   }
   if (exit_code == runner::kExitOk && output_failed) return runner::kExitShowFailure;

@@ -2,13 +2,11 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
-#include <system_error>
 #include <vector>
 
+#include "hosts/output_file.hpp"
 #include "platform/palette.hpp"
 
 namespace vortelle::hosts {
@@ -39,9 +37,18 @@ void OnPngError(png_structp png, png_const_charp message) {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
+// The encoded bytes go to memory; the file is written in one piece once they are complete.
+void OnPngWrite(png_structp png, png_bytep data, png_size_t length) {
+  auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  bytes->insert(bytes->end(), data, data + length);
+}
+
+void OnPngFlush(png_structp) {}
+
 // The libpng part on its own, with nothing but plain locals, so that the longjmp of an error
 // skips no destructor. Returns false with the message in *context.
-bool EncodePng(std::FILE* out, const std::vector<png_bytep>& rows, ErrorContext* context) {
+bool EncodePng(std::vector<uint8_t>* out, const std::vector<png_bytep>& rows,
+               ErrorContext* context) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, context, OnPngError, OnPngWarning);
   if (png == nullptr) {
@@ -63,7 +70,7 @@ bool EncodePng(std::FILE* out, const std::vector<png_bytep>& rows, ErrorContext*
   for (size_t i = 0; i < platform::kPalette.size(); ++i) {
     palette[i] = {platform::kPalette[i].r, platform::kPalette[i].g, platform::kPalette[i].b};
   }
-  png_init_io(png, out);
+  png_set_write_fn(png, out, OnPngWrite, OnPngFlush);
   png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 4, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, palette, static_cast<int>(platform::kPalette.size()));
@@ -94,20 +101,12 @@ platform::Result<void> WritePagePng(const platform::VideoAdapter& video, uint32_
     }
   }
 
-  std::FILE* out = std::fopen(file.c_str(), "wb");
-  if (out == nullptr) return fail(std::strerror(errno));
+  std::vector<uint8_t> encoded;
   ErrorContext context;
-  bool encoded = EncodePng(out, rows, &context);
-  bool flushed = std::fflush(out) == 0 && !std::ferror(out);
-  std::string flush_error = flushed ? "" : std::strerror(errno);
-  bool closed = std::fclose(out) == 0;
-  if (encoded && flushed && closed) return {};
-
-  // A half-written picture is worse than none.
-  std::error_code ignored;
-  std::filesystem::remove(file, ignored);
-  if (!encoded) return fail(context.message);
-  return fail(flush_error.empty() ? "the file could not be closed" : flush_error);
+  if (!EncodePng(&encoded, rows, &context)) return fail(context.message);
+  platform::Result<void> written = WriteFileSafely(file, encoded);
+  if (!written) return written.error();
+  return {};
 }
 
 std::string PngLibraryVersion() { return std::string("libpng ") + png_get_libpng_ver(nullptr); }

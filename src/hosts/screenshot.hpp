@@ -10,8 +10,8 @@
 namespace vortelle::hosts {
 
 // Writes a page as a 640 x 350 indexed PNG in the 16 palette colours, one pixel per pixel, with a
-// pHYs chunk giving the 35:48 pixel aspect of a 4:3 screen. Fails, leaving no file behind, when
-// the file cannot be written.
+// pHYs chunk giving the 35:48 pixel aspect of a 4:3 screen, through an AtomicFileWriter: a failure
+// leaves whatever stood at `file` as it was.
 platform::Result<void> WritePagePng(const platform::VideoAdapter& video, uint32_t page,
                                     const std::filesystem::path& file);
 

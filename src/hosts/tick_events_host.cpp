@@ -4,7 +4,9 @@
 #include <charconv>
 #include <string>
 
+#if !VORTELLE_NO_PNG
 #include "hosts/screenshot.hpp"
+#endif
 #include "platform/machine.hpp"
 
 namespace vortelle::hosts {
@@ -31,12 +33,14 @@ TickEventsHost::TickEventsHost(TickEventsOptions options) : options_(std::move(o
   std::stable_sort(
       options_.screenshots.begin(), options_.screenshots.end(),
       [](const TimedScreenshot& a, const TimedScreenshot& b) { return a.tick < b.tick; });
+#if !VORTELLE_NO_PNG
   if (!options_.write_page) {
     options_.write_page = [](const platform::VideoAdapter& video,
                              const std::filesystem::path& file) {
       return WritePagePng(video, platform::kFrontPage, file);
     };
   }
+#endif
 }
 
 TickEventsHost::TickEventsHost(std::unique_ptr<platform::Host> inner, TickEventsOptions options)

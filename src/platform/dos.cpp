@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <limits>
 #include <system_error>
 
@@ -54,10 +53,31 @@ void DosBlock::Release() {
   bytes_.clear();
 }
 
-Dos::Dos(fs::path current_directory, int64_t free_memory)
-    : current_directory_(std::move(current_directory)), total_memory_(free_memory) {}
-
 namespace {
+
+// The real, absolute form of a directory; the absolute one when it does not exist.
+fs::path RealDirectory(const fs::path& dir) {
+  std::error_code ec;
+  fs::path real = fs::canonical(dir, ec);
+  if (ec) real = fs::absolute(dir, ec).lexically_normal();
+  return real;
+}
+
+bool IsBeneath(const fs::path& path, const fs::path& root) {
+  auto p = path.begin();
+  for (auto r = root.begin(); r != root.end(); ++r, ++p) {
+    if (r->empty()) continue;  // the empty last element of a root with a trailing separator
+    if (p == path.end() || *p != *r) return false;
+  }
+  return true;
+}
+
+bool HasControlCharacters(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char ch) {
+    auto c = static_cast<unsigned char>(ch);
+    return c < 0x20 || c == 0x7F;
+  });
+}
 
 // The entry of `dir` named `component`: the exact name if it exists, else the first entry in
 // directory order whose name matches case-insensitively (sorted, so the choice is stable).
@@ -75,17 +95,29 @@ std::optional<fs::path> FindEntry(const fs::path& dir, std::string_view componen
   return dir / matches.front();
 }
 
+Error Refusal(const std::string& why) { return {why, DosError::FileNotFound}; }
+
 }  // namespace
 
-Result<fs::path> Dos::Resolve(std::string_view name) const {
+Dos::Dos(fs::path current_directory, int64_t free_memory, fs::path root, std::ostream* err)
+    : current_directory_(RealDirectory(current_directory)),
+      root_(root.empty() ? current_directory_ : RealDirectory(root)),
+      err_(err),
+      total_memory_(free_memory) {
+  if (!IsBeneath(current_directory_, root_)) root_ = current_directory_;
+}
+
+Result<fs::path> Dos::Locate(std::string_view name) const {
   if (name.empty()) return DosFailure(DosError::FileNotFound);
+  if (HasControlCharacters(name)) return Refusal("the name holds control characters");
   std::string text(name);
   if (text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':') {
     text.erase(0, 2);
   }
   std::replace(text.begin(), text.end(), '\\', '/');
-  fs::path dir = current_directory_;
-  if (!text.empty() && text.front() == '/') dir = "/";
+  // "C:\X" and "\X" start at the root; "C:X", as on DOS, in the current directory.
+  const bool from_root = !text.empty() && text.front() == '/';
+  fs::path dir = from_root ? root_ : current_directory_;
 
   std::vector<std::string> components;
   size_t start = 0;
@@ -102,23 +134,42 @@ Result<fs::path> Dos::Resolve(std::string_view name) const {
   for (size_t i = 0; i < components.size(); ++i) {
     bool last = i + 1 == components.size();
     if (components[i] == "..") {
-      // Appended rather than taken off the path: the parent of "." or of "dir/" is not what
-      // parent_path() gives.
-      dir /= "..";
+      // `dir` is always a real path, so its parent is the directory above it, as on the PC.
+      if (dir == root_) return Refusal("\"..\" climbs above the show's folder " + root_.string());
+      dir = dir.parent_path();
       if (last) return dir;
       continue;
     }
     std::optional<fs::path> entry = FindEntry(dir, components[i]);
     if (!entry) return DosFailure(last ? DosError::FileNotFound : DosError::PathNotFound);
-    if (last) return *entry;
-    if (!fs::is_directory(*entry, ec)) return DosFailure(DosError::PathNotFound);
-    dir = *entry;
+    fs::path real = fs::canonical(*entry, ec);
+    // A symbolic link that leads nowhere is as missing as the file it names.
+    if (ec) return DosFailure(last ? DosError::FileNotFound : DosError::PathNotFound);
+    if (!IsBeneath(real, root_)) {
+      return Refusal("a symbolic link leads outside the show's folder " + root_.string());
+    }
+    if (last) return real;
+    if (!fs::is_directory(real, ec)) return DosFailure(DosError::PathNotFound);
+    dir = std::move(real);
   }
   return DosFailure(DosError::FileNotFound);
 }
 
+Error Dos::Report(std::string_view name, const Error& error) const {
+  if (err_ != nullptr && error.message != DosErrorMessage(error.dos)) {
+    *err_ << "vortelle: " << EscapeUnprintable(name) << " not opened: " << error.message << '\n';
+  }
+  return DosFailure(error.dos);
+}
+
+Result<fs::path> Dos::Resolve(std::string_view name) const {
+  Result<fs::path> path = Locate(name);
+  if (!path) return DosFailure(path.error().dos);
+  return path;
+}
+
 int32_t Dos::FindFileSize(std::string_view name) const {
-  Result<fs::path> path = Resolve(name);
+  Result<fs::path> path = Locate(name);
   if (!path) return -1;
   std::error_code ec;
   if (!fs::is_regular_file(*path, ec)) return -1;
@@ -128,22 +179,27 @@ int32_t Dos::FindFileSize(std::string_view name) const {
       std::min<uintmax_t>(size, static_cast<uintmax_t>(std::numeric_limits<int32_t>::max())));
 }
 
+Result<ReadOnlyFile> Dos::Open(std::string_view name) const {
+  Result<fs::path> path = Locate(name);
+  if (!path) return Report(name, path.error());
+  Result<ReadOnlyFile> file = ReadOnlyFile::OpenBeneath(root_, path->lexically_relative(root_));
+  if (!file) return Report(name, file.error());
+  return file;
+}
+
 Result<std::vector<uint8_t>> Dos::ReadFile(std::string_view name, size_t max_bytes) const {
-  Result<fs::path> path = Resolve(name);
-  if (!path) return path.error();
-  std::error_code ec;
-  if (fs::is_directory(*path, ec)) return DosFailure(DosError::AccessDenied);
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) return DosFailure(DosError::AccessDenied);
+  Result<ReadOnlyFile> file = Open(name);
+  if (!file) return file.error();
   std::vector<uint8_t> bytes;
   constexpr size_t kChunk = 64 * 1024;
   while (bytes.size() < max_bytes) {
     size_t want = std::min(kChunk, max_bytes - bytes.size());
     size_t old = bytes.size();
     bytes.resize(old + want);
-    in.read(reinterpret_cast<char*>(bytes.data() + old), static_cast<std::streamsize>(want));
-    bytes.resize(old + static_cast<size_t>(in.gcount()));
-    if (!in) break;
+    Result<size_t> got = file->Read({bytes.data() + old, want});
+    if (!got) return Report(name, got.error());
+    bytes.resize(old + *got);
+    if (*got < want) break;
   }
   return bytes;
 }

@@ -31,6 +31,8 @@ struct MachineOptions {
   int64_t free_memory = Dos::kDefaultFreeMemory;
   Speed speed = Speed::Period;
   std::filesystem::path directory = ".";
+  // The folder the emulated drive is rooted at (empty: `directory`); it must hold `directory`.
+  std::filesystem::path root;
   std::ostream* out = &std::cout;  // where messages for a person go
   std::ostream* err = &std::cerr;  // where failures go
 };

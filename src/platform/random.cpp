@@ -1,7 +1,7 @@
 #include "platform/random.hpp"
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace vortelle::platform {
 
@@ -21,7 +21,10 @@ double Random::NextRandom() {
 void Random::SeedRandom(double x) {
   // Bits 8 to 23 of the state take the XOR of the two upper 16-bit words of the double; the low
   // byte survives, so a reseed depends on how many numbers were drawn before.
-  auto bits = std::bit_cast<uint64_t>(x);
+  // memcpy rather than std::bit_cast, which the browser build's library lacks.
+  uint64_t bits = 0;
+  static_assert(sizeof bits == sizeof x);
+  std::memcpy(&bits, &x, sizeof bits);
   auto w3 = static_cast<uint32_t>((bits >> 48) & 0xFFFF);
   auto w2 = static_cast<uint32_t>((bits >> 32) & 0xFFFF);
   state_ = ((w2 ^ w3) << 8) | (state_ & 0xFF);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -94,16 +93,13 @@ std::string DescribeFileProblem(const platform::Dos& dos, std::string_view name)
         directory = *found;
       }
     }
-    std::string why = "not found in " + Shown(directory);
     std::string nearest = NearestName(directory, last);
+    // The name is there, only refused.
+    if (platform::EqualsIgnoringAsciiCase(nearest, last)) return {};
+    std::string why = "not found in " + Shown(directory);
     if (!nearest.empty()) why += "; " + nearest + " is there";
     return why;
   }
-  fs::file_status status = fs::status(*path, ec);
-  if (fs::is_directory(status)) return "a directory, not a file";
-  if (!fs::is_regular_file(status)) return "not a regular file";
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) return "cannot be opened for reading (" + Shown(*path) + ")";
   return {};
 }
 

@@ -93,11 +93,12 @@ Player::Ending Player::LoadFailureExit(const show::LoadFailure& failure, const S
   machine_.console().WriteLine(message);
   machine_.err() << message << '\n';
   // The show's message is all its screen says; the terminal also says which file, where, and
-  // why.
-  if (!failure.file.empty() || !failure.reason.empty()) {
-    std::string reason = failure.reason;
-    if (reason.empty()) reason = DescribeFileProblem(machine_.dos(), failure.file);
-    if (reason.empty()) reason = "cannot be read";
+  // why. (A file that is there but refused, the DOS services have explained already.)
+  std::string reason = failure.reason;
+  if (reason.empty() && !failure.file.empty()) {
+    reason = DescribeFileProblem(machine_.dos(), failure.file);
+  }
+  if (!reason.empty()) {
     machine_.err() << "vortelle: " << failure.file << " (" << show.script_name << ", line "
                    << show.line_number << "): " << reason << '\n';
   }

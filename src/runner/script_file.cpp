@@ -1,7 +1,7 @@
 #include "runner/script_file.hpp"
 
-#include <fstream>
-#include <system_error>
+#include <array>
+#include <utility>
 
 #include "show/show_errors.hpp"
 
@@ -13,6 +13,38 @@ constexpr int kLineFeed = '\n';
 constexpr int kEndOfFileMark = 0x1A;
 // What a modern editor may put before the first line of a file it saves as UTF-8.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// The script's bytes, read through the DOS file services in blocks.
+class FileBuffer : public std::streambuf {
+ public:
+  explicit FileBuffer(platform::ReadOnlyFile file) : file_(std::move(file)) {}
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    platform::Result<size_t> got =
+        file_.Read({reinterpret_cast<uint8_t*>(buffer_.data()), buffer_.size()});
+    // A read error ends the script as its end would.
+    if (!got || *got == 0) return traits_type::eof();
+    setg(buffer_.data(), buffer_.data(), buffer_.data() + *got);
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  platform::ReadOnlyFile file_;
+  std::array<char, 16 * 1024> buffer_{};
+};
+
+class FileStream : public std::istream {
+ public:
+  explicit FileStream(platform::ReadOnlyFile file)
+      : std::istream(nullptr), buffer_(std::move(file)) {
+    rdbuf(&buffer_);
+  }
+
+ private:
+  FileBuffer buffer_;
+};
+
 }  // namespace
 
 ScriptFile::ScriptFile(std::unique_ptr<std::istream> in) : in_(std::move(in)) {}
@@ -21,15 +53,9 @@ ScriptFile ScriptFile::Open(const platform::Dos& dos, std::string_view name) {
   auto fail = [name](const platform::Error& error) {
     return show::FatalError(error.message, std::string(name));
   };
-  platform::Result<std::filesystem::path> path = dos.Resolve(name);
-  if (!path) throw fail(path.error());
-  std::error_code ec;
-  if (std::filesystem::is_directory(*path, ec)) {
-    throw fail(platform::DosFailure(platform::DosError::AccessDenied));
-  }
-  auto file = std::make_unique<std::ifstream>(*path, std::ios::binary);
-  if (!*file) throw fail(platform::DosFailure(platform::DosError::AccessDenied));
-  return ScriptFile(std::move(file));
+  platform::Result<platform::ReadOnlyFile> file = dos.Open(name);
+  if (!file) throw fail(file.error());
+  return ScriptFile(std::make_unique<FileStream>(std::move(*file)));
 }
 
 bool ScriptFile::AtEnd() {
@@ -53,7 +79,7 @@ std::string ScriptFile::ReadLine() {
     if (c == kLineFeed) break;
     if (line.size() >= kMaxLineBytes) {
       throw show::FatalError(show::kOutOfMemory,
-                             "longer than " + std::to_string(kMaxLineBytes >> 20) + " MiB");
+                             "longer than " + std::to_string(kMaxLineBytes >> 10) + " KiB");
     }
     line.push_back(static_cast<char>(c));
   }

@@ -19,13 +19,15 @@ namespace vortelle::runner {
 class ScriptFile {
  public:
   // Lines longer than this end the show with "Out of memory", as a string too long for the
-  // program's memory would.
-  static constexpr size_t kMaxLineBytes = size_t{64} << 20;
+  // program's memory would. A string of the show's language holds 32,767 characters; twice that
+  // leaves room for the command and the quotes, and keeps a hostile script's cost small.
+  static constexpr size_t kMaxLineBytes = size_t{64} << 10;
 
   explicit ScriptFile(std::unique_ptr<std::istream> in);
 
-  // Opens the script by its DOS name. A missing file or directory, a directory or an unreadable
-  // file ends the show with the fatal error report, the name as its detail.
+  // Opens the script by its DOS name. A missing file or directory, a directory, an unreadable
+  // file and anything the DOS services refuse to open (a pipe, a name outside the show's folder)
+  // end the show with the fatal error report, the name as its detail.
   static ScriptFile Open(const platform::Dos& dos, std::string_view name);
 
   // True at the end of the bytes or at a Ctrl-Z.

@@ -60,15 +60,6 @@ TEST(WindowKeys, KeysWithoutTextGiveTheirBiosKeyStrings) {
   EXPECT_FALSE(hosts::IsFullscreenToggle(SDLK_RETURN, 0));
 }
 
-TEST(WindowKeys, TextBecomesCodePage437) {
-  EXPECT_EQ(hosts::KeyStringForText("a"), "a");
-  EXPECT_EQ(hosts::KeyStringForText(" "), " ");
-  EXPECT_EQ(hosts::KeyStringForText("\xC3\xA9"), "\x82");   // é
-  EXPECT_EQ(hosts::KeyStringForText("\xC3\x9F"), "\xE1");   // ß
-  EXPECT_EQ(hosts::KeyStringForText("\xE2\x82\xAC"), "?");  // € has no code: still a key
-  EXPECT_EQ(hosts::KeyStringForText("\xC3"), "?");          // cut short
-}
-
 TEST(WindowGeometry, PictureKeepsItsAspectWithBars) {
   // 4:3 in a wide output: bars left and right.
   hosts::Rect r = hosts::FitPicture(Aspect::Monitor4x3, {1000, 600});

@@ -31,7 +31,7 @@ std::string LayerOf(const std::string& path) {
 // hosts and platform.
 const std::map<std::string, std::set<std::string>>& AllowedIncludes() {
   static const std::map<std::string, std::set<std::string>> allowed = {
-      {"app", {"runner", "hosts", "hosts/headless", "hosts/window", "platform"}},
+      {"app", {"runner", "hosts", "hosts/headless", "hosts/window", "hosts/web", "platform"}},
       {"runner", {"images", "text", "transitions", "draw", "gfx", "show", "platform"}},
       {"images", {"gfx", "show", "platform"}},
       {"text", {"gfx", "show", "platform"}},

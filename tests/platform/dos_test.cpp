@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace vortelle {
@@ -46,9 +47,10 @@ TEST_F(DosTest, NamesResolveCaseInsensitivelyComponentByComponent) {
     EXPECT_EQ(dos.FindFileSize(name), 10) << name;
   }
   EXPECT_EQ(dos.FindFileSize("README.TXT"), 3);
-  // ".." climbs from the current directory however it is spelled, trailing separator included.
+  // ".." climbs from the current directory however it is spelled, trailing separator included,
+  // as far as the root.
   for (const fs::path& current : {root_ / "show", root_ / "show" / ""}) {
-    Dos from_show(current);
+    Dos from_show(current, Dos::kDefaultFreeMemory, root_);
     EXPECT_EQ(from_show.FindFileSize("..\\README.TXT"), 3) << current;
     EXPECT_EQ(from_show.FindFileSize("..\\PICS\\SUB\\..\\..\\README.TXT"), 3) << current;
   }
@@ -95,6 +97,51 @@ TEST_F(DosTest, ReadFileReadsUpToTheLimitAndRefusesDirectories) {
   auto directory = dos.ReadFile("DATA", 100);
   ASSERT_FALSE(directory.ok());
   EXPECT_EQ(directory.error().dos, DosError::AccessDenied);
+}
+
+// The drive is rooted at a folder: names with a drive and a '\\', or a leading '\\', start there;
+// ".." and symbolic links stay inside it; a link within it is followed like the entry it names.
+TEST_F(DosTest, NamesStayInsideTheRoot) {
+  fs::create_symlink(root_ / "Pics", root_ / "show" / "Album");      // inside the root
+  fs::create_symlink(root_ / "readme.TXT", root_ / "show" / "Out");  // outside the show
+  fs::create_symlink("nowhere", root_ / "show" / "Dangling");
+  Write(root_ / "show" / "Own.txt", "1234");
+  std::ostringstream reasons;
+  const Dos show_only(root_ / "show", Dos::kDefaultFreeMemory, {}, &reasons);
+  const Dos widened(root_ / "show", Dos::kDefaultFreeMemory, root_, &reasons);
+  struct Case {
+    const char* name;
+    int32_t in_show;  // FindFileSize with the show's folder as the root
+    int32_t in_root;  // ... and with its parent
+  };
+  const Case kCases[] = {
+      {"OWN.TXT", 4, 4},
+      {"C:\\OWN.TXT", 4, -1},
+      {"\\OWN.TXT", 4, -1},
+      {"C:OWN.TXT", 4, 4},  // a drive without '\\' is the current directory
+      {"C:\\SHOW\\OWN.TXT", -1, 4},
+      {"\\README.TXT", -1, 3},
+      {"..\\README.TXT", -1, 3},
+      {"..\\..\\..\\..\\README.TXT", -1, -1},
+      {"ALBUM\\SUB\\PHOTO.PCX", -1, 10},
+      {"OUT", -1, 3},
+      {"DANGLING", -1, -1},
+      {"OWN\x01.TXT", -1, -1},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(show_only.FindFileSize(c.name), c.in_show) << c.name;
+    EXPECT_EQ(widened.FindFileSize(c.name), c.in_root) << c.name;
+    EXPECT_EQ(show_only.ReadFile(c.name, 100).ok(), c.in_show >= 0) << c.name;
+  }
+  // Only a refusal is explained; a missing file is just missing, as on the PC.
+  const std::string said = reasons.str();
+  EXPECT_NE(said.find("OUT not opened: a symbolic link leads outside the show's folder"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("..\\README.TXT not opened: \"..\" climbs above"), std::string::npos);
+  EXPECT_NE(said.find("OWN\\x01.TXT not opened: the name holds control characters"),
+            std::string::npos);
+  EXPECT_EQ(said.find("DANGLING"), std::string::npos);
 }
 
 TEST(Dos, BlocksGiveTheirMemoryBack) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 
 #include "images/pcx_header.hpp"
@@ -83,8 +82,6 @@ TEST(PlayerPictures, LoadFailuresGiveTheShowsMessageAndTheReasonOnTheTerminal) {
        "\"p.pcx\" (VORTELLE.SPT, line 1): not found in DIR; p.pcx is there"},
       {"LOAD NODIR\\P.PCX 2\r\n", "An Error has occured loading file NODIR\\P.PCX",
        "NODIR\\P.PCX (VORTELLE.SPT, line 1): the directory NODIR is not found in DIR"},
-      {"LOAD PICS 2\r\n", "An Error has occured loading file PICS",
-       "PICS (VORTELLE.SPT, line 1): a directory, not a file"},
       {"LOAD BIG.PCX 2\r\n", "An Error has occured loading file BIG.PCX",
        "BIG.PCX (VORTELLE.SPT, line 1): larger than the 65533 bytes a slot holds (65534 bytes)"},
       {"LOAD P.PCX 2\r\n", "Ran Out of memory for PCX arrays",
@@ -95,7 +92,6 @@ TEST(PlayerPictures, LoadFailuresGiveTheShowsMessageAndTheReasonOnTheTerminal) {
     ShowRun run;
     WritePicture(run.dir);
     run.dir.Write("BIG.PCX", std::string(65'534, '\0'));
-    std::filesystem::create_directory(run.dir.path() / "pics");
     testing::PlayOptions options;
     options.machine.free_memory = c.free_memory;
     EXPECT_EQ(run.Play(c.script, options), runner::kExitShowFailure);

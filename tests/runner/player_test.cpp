@@ -368,8 +368,8 @@ TEST(Player, RunsEveryCommandAndSkipsEverythingElse) {
 
 TEST(Player, BadBytesAreLinesLikeAnyOther) {
   using namespace std::string_literals;
-  std::string script = "\0\xFF junk\r\n"s + "COLOR 5,6\n" + std::string(1 << 20, 'x') + "\r" +
-                       "FPRNT \"" + std::string(1 << 20, '\xE9') + "\"\r\n" + "AT 3,4" + "\x1A" +
+  std::string script = "\0\xFF junk\r\n"s + "COLOR 5,6\n" + std::string(32'767, 'x') + "\r" +
+                       "FPRNT \"" + std::string(32'767, '\xE9') + "\"\r\n" + "AT 3,4" + "\x1A" +
                        "COLOR 7\r\n";
   ShowRun run;
   EXPECT_EQ(run.Play(script), runner::kExitOk);

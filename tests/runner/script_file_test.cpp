@@ -61,9 +61,18 @@ TEST(ScriptFile, SplitsLines) {
   }
 }
 
-TEST(ScriptFile, ReadsMegabyteLines) {
-  std::string line(3 << 20, 'x');
+// A line as long as the longest string of the show's language, and then some, reads whole; one
+// past the limit ends the show instead of taking memory without bound.
+TEST(ScriptFile, ReadsLinesUpToTheLimit) {
+  std::string line(ScriptFile::kMaxLineBytes, 'x');
   EXPECT_EQ(ReadAll(line + "\r\nEND"), (std::vector<std::string>{line, "END"}));
+  try {
+    ReadAll(line + "x\r\nEND");
+    ADD_FAILURE() << "a line past the limit was read";
+  } catch (const show::FatalError& error) {
+    EXPECT_EQ(error.message(), show::kOutOfMemory);
+    EXPECT_EQ(error.detail(), "longer than 64 KiB");
+  }
 }
 
 // An endless stream of NUL bytes, like a script name that names a device.

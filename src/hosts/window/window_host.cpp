@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <system_error>
 
+#include "hosts/drawing_pace.hpp"
 #include "hosts/frame.hpp"
+#include "hosts/pc_keys.hpp"
 #include "hosts/screenshot.hpp"
 #include "hosts/window/key_strings.hpp"
 
@@ -15,11 +18,6 @@ namespace vortelle::hosts {
 
 namespace {
 
-// Drawing may run this far ahead of the wall clock before the host sleeps; shorter sleeps cost
-// more in wake-ups than they give in smoothness.
-constexpr uint64_t kPaceSlackUs = 4'000;
-// Drawing may fall this far behind the wall clock and still make the time up.
-constexpr uint64_t kCatchUpUs = 100'000;
 // Showing frames may take at most one part in this many of the time.
 constexpr uint64_t kPresentShare = 4;
 // While drawing, events are looked at no more often than this.
@@ -223,18 +221,12 @@ void WindowHost::KeepResponsive(platform::Machine& machine) {
 }
 
 void WindowHost::DrawingProgress(platform::Machine& machine) {
-  platform::Clock& clock = machine.clock();
   if (fast_forward_) {
     if (WallMicroseconds() - last_pump_us_ >= kDrawingPumpUs) KeepResponsive(machine);
     return;
   }
-  uint64_t now = EmulatedTarget();
-  // Time lost to showing frames or to a busy computer is made up by drawing without sleeping,
-  // up to a limit; beyond it the show has fallen behind for good and the clock moves on.
-  if (now > kCatchUpUs) clock.AdvanceTo(now - kCatchUpUs);
-  uint64_t emulated = clock.NowMicroseconds();
-  if (emulated >= now + kPaceSlackUs) {
-    WaitUntil(machine, emulated, /*stop_on_input=*/false);
+  if (std::optional<uint64_t> until = PaceDrawing(machine.clock(), EmulatedTarget())) {
+    WaitUntil(machine, *until, /*stop_on_input=*/false);
     return;
   }
   if (WallMicroseconds() - last_pump_us_ >= kDrawingPumpUs) KeepResponsive(machine);

@@ -1,0 +1,194 @@
+#include "hosts/output_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <system_error>
+#include <utility>
+
+namespace vortelle::hosts {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+platform::Error CannotWrite(const fs::path& target, const std::string& why) {
+  return {"cannot write " + target.string() + ": " + why};
+}
+
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "something other than a file";
+}
+
+struct Target {
+  fs::path path;       // where the finished file goes: the file a symbolic link names
+  mode_t mode = 0666;  // the permissions of the file it replaces, else those umask leaves
+  bool replaces = false;
+};
+
+// What writing `target` means: refused unless it is absent or a regular file, or a symbolic
+// link to one.
+platform::Result<Target> ResolveTarget(const fs::path& target) {
+  if (target.empty()) return CannotWrite(target, "no file name");
+  Target resolved{target};
+  struct stat entry {};
+  if (::lstat(target.c_str(), &entry) != 0) {
+    if (errno == ENOENT) return resolved;
+    return CannotWrite(target, std::strerror(errno));
+  }
+  if (S_ISLNK(entry.st_mode)) {
+    if (::stat(target.c_str(), &entry) != 0) {
+      return CannotWrite(target, "it is a symbolic link to nothing that can be written (" +
+                                     std::string(std::strerror(errno)) + ")");
+    }
+    std::error_code ec;
+    resolved.path = fs::canonical(target, ec);
+    if (ec) return CannotWrite(target, ec.message());
+  }
+  if (!S_ISREG(entry.st_mode)) {
+    return CannotWrite(target,
+                       std::string("it is ") + KindOf(entry.st_mode) + ", not a regular file");
+  }
+  resolved.mode = entry.st_mode & 07777;
+  resolved.replaces = true;
+  return resolved;
+}
+
+// A new file beside the target, with a name no other file has; its descriptor, or -1 with errno.
+int CreateTemporary(const fs::path& target, mode_t mode, fs::path* temporary) {
+  static unsigned counter = 0;
+  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *temporary = dir / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
+                        std::to_string(counter++) + ".tmp");
+    const int fd = ::open(temporary->c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Buffered writes to a descriptor; the first error sticks and is reported at the commit.
+class DescriptorBuffer : public std::streambuf {
+ public:
+  explicit DescriptorBuffer(int fd) : fd_(fd) {
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+  }
+  int error() const { return error_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!Drain()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override { return Drain() ? 0 : -1; }
+
+ private:
+  bool Drain() {
+    const char* from = pbase();
+    while (error_ == 0 && from < pptr()) {
+      const ssize_t wrote = ::write(fd_, from, static_cast<size_t>(pptr() - from));
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0) {
+        error_ = wrote < 0 ? errno : EIO;
+        break;
+      }
+      from += wrote;
+    }
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    return error_ == 0;
+  }
+
+  int fd_;
+  int error_ = 0;
+  std::array<char, 64 * 1024> buffer_{};
+};
+
+}  // namespace
+
+struct AtomicFileWriter::State {
+  State(fs::path target_path, fs::path temporary_path, int descriptor)
+      : target(std::move(target_path)),
+        temporary(std::move(temporary_path)),
+        fd(descriptor),
+        buffer(descriptor),
+        out(&buffer) {}
+  ~State() {
+    if (fd >= 0) ::close(fd);
+    // Only the temporary file, which this writer made, is ever removed.
+    if (!committed) ::unlink(temporary.c_str());
+  }
+
+  fs::path target;
+  fs::path temporary;
+  int fd;
+  DescriptorBuffer buffer;
+  std::ostream out;
+  bool committed = false;
+};
+
+AtomicFileWriter::AtomicFileWriter(std::unique_ptr<State> state) : state_(std::move(state)) {}
+AtomicFileWriter::AtomicFileWriter(AtomicFileWriter&&) noexcept = default;
+AtomicFileWriter& AtomicFileWriter::operator=(AtomicFileWriter&&) noexcept = default;
+AtomicFileWriter::~AtomicFileWriter() = default;
+
+platform::Result<AtomicFileWriter> AtomicFileWriter::Create(const fs::path& target) {
+  platform::Result<Target> resolved = ResolveTarget(target);
+  if (!resolved) return resolved.error();
+  fs::path temporary;
+  const int fd = CreateTemporary(resolved->path, resolved->mode, &temporary);
+  if (fd < 0) return CannotWrite(target, std::strerror(errno));
+  // The permissions of a replaced file carry over; a new one gets what umask leaves.
+  if (resolved->replaces) ::fchmod(fd, resolved->mode);
+  return AtomicFileWriter(std::make_unique<State>(resolved->path, temporary, fd));
+}
+
+std::ostream& AtomicFileWriter::stream() { return state_->out; }
+
+void AtomicFileWriter::Write(std::span<const uint8_t> bytes) {
+  state_->out.write(reinterpret_cast<const char*>(bytes.data()),
+                    static_cast<std::streamsize>(bytes.size()));
+}
+
+platform::Result<void> AtomicFileWriter::Commit() {
+  State& state = *state_;
+  auto fail = [&](int error) { return CannotWrite(state.target, std::strerror(error)); };
+  state.out.flush();
+  if (state.buffer.error() != 0) return fail(state.buffer.error());
+  if (!state.out) return fail(EIO);
+  if (::fsync(state.fd) != 0 && errno != EINVAL) return fail(errno);
+  const int fd = std::exchange(state.fd, -1);
+  if (::close(fd) != 0) return fail(errno);
+  if (::rename(state.temporary.c_str(), state.target.c_str()) != 0) return fail(errno);
+  state.committed = true;
+  return {};
+}
+
+platform::Result<void> WriteFileSafely(const fs::path& target, std::span<const uint8_t> bytes) {
+  platform::Result<AtomicFileWriter> out = AtomicFileWriter::Create(target);
+  if (!out) return out.error();
+  out->Write(bytes);
+  return out->Commit();
+}
+
+platform::Result<void> CheckOutputTarget(const fs::path& target) {
+  platform::Result<AtomicFileWriter> out = AtomicFileWriter::Create(target);
+  if (!out) return out.error();
+  return {};
+}
+
+}  // namespace vortelle::hosts

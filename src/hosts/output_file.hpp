@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <span>
+
+#include "platform/result.hpp"
+
+namespace vortelle::hosts {
+
+// Writes a file the user asked for (a screenshot, a log, a recording) so that the target only
+// ever holds a complete file: the bytes go to a new temporary file beside the target, which is
+// renamed over it when everything was written. A failure leaves the target as it was and removes
+// only the temporary file. A target that exists but is not a regular file (a device, a pipe, a
+// directory) is refused, and a symbolic link to a regular file keeps pointing at the file it
+// names, which is replaced.
+//
+//   platform::Result<AtomicFileWriter> out = AtomicFileWriter::Create(path);
+//   if (!out) ...out.error().message...
+//   out->stream() << ...;           // or Write(bytes)
+//   platform::Result<void> done = out->Commit();
+//
+// Destroying a writer that was not committed discards what was written.
+class AtomicFileWriter {
+ public:
+  static platform::Result<AtomicFileWriter> Create(const std::filesystem::path& target);
+
+  AtomicFileWriter(AtomicFileWriter&&) noexcept;
+  AtomicFileWriter& operator=(AtomicFileWriter&&) noexcept;
+  ~AtomicFileWriter();
+
+  std::ostream& stream();
+  void Write(std::span<const uint8_t> bytes);
+  // Flushes, syncs and closes the temporary file and renames it over the target.
+  platform::Result<void> Commit();
+
+ private:
+  struct State;
+  explicit AtomicFileWriter(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+// Writes the whole file at once through an AtomicFileWriter.
+platform::Result<void> WriteFileSafely(const std::filesystem::path& target,
+                                       std::span<const uint8_t> bytes);
+
+// Checks, before a show starts, that the target can be written later: it is a regular file or
+// absent, and its directory takes a new file (tried with a temporary file, removed at once).
+// The message names the target and the reason.
+platform::Result<void> CheckOutputTarget(const std::filesystem::path& target);
+
+}  // namespace vortelle::hosts

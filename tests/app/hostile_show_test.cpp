@@ -1,0 +1,276 @@
+// Shows made to hurt, played by the vortelle program itself: each must fail the way a missing
+// file does, say why, read nothing outside its folder and remove nothing.
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "images/pcx_fixture.hpp"
+#include "runner/show_fixture.hpp"
+
+namespace vortelle {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kBinary = fs::path(VORTELLE_BINARY_DIR) / "src/vortelle";
+
+struct Outcome {
+  int exit_code = -1;
+  std::string output;  // stdout and stderr together
+};
+
+// Runs vortelle with the arguments (quoted for the shell). `timeout` turns a hang, the fault
+// some of these shows once caused, into a failure instead of a stuck suite.
+Outcome RunVortelle(const std::string& arguments) {
+  const std::string command = "timeout 60 " + kBinary.string() + " " + arguments + " 2>&1";
+  Outcome outcome;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return outcome;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) outcome.output.append(buffer, n);
+  const int status = pclose(pipe);
+  outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return outcome;
+}
+
+std::string Quoted(const fs::path& path) {
+  std::string quoted = "'";
+  quoted += path.string();
+  quoted += '\'';
+  return quoted;
+}
+
+// Tells whether anyone opened a file while it was watched.
+class OpenWatch {
+ public:
+  explicit OpenWatch(const fs::path& file)
+      : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+        watch_(inotify_add_watch(fd_, file.c_str(), IN_OPEN | IN_ACCESS)) {}
+  ~OpenWatch() { close(fd_); }
+  bool ready() const { return fd_ >= 0 && watch_ >= 0; }
+  bool Opened() const {
+    alignas(inotify_event) char events[4096];
+    return read(fd_, events, sizeof events) > 0;
+  }
+
+ private:
+  int fd_;
+  int watch_;
+};
+
+// Every path beneath `dir`, links and pipes included, without following them.
+std::set<fs::path> Entries(const fs::path& dir) {
+  std::set<fs::path> entries;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
+    entries.insert(entry.path());
+  }
+  return entries;
+}
+
+struct HostileCase {
+  const char* what;
+  // Makes the hostile entries in the show's folder and returns the arguments after the common
+  // ones; `show` is the show's folder, `outside` a file beside it the show must not read.
+  std::function<std::string(const fs::path& show, const fs::path& outside)> setup;
+  int exit_code;
+  std::vector<std::string> said;
+};
+
+void WriteText(const fs::path& file, const std::string& text) {
+  testing::WriteFile(file, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+}
+
+void Script(const fs::path& show, const std::string& text) { WriteText(show / "S.SPT", text); }
+
+TEST(HostileShows, FailLikeMissingFilesAndTouchNothingOutside) {
+  if (!fs::exists(kBinary)) GTEST_SKIP() << "no vortelle binary in this build";
+  const auto load = [](const std::string& name) {
+    return [name](const fs::path& show, const fs::path&) {
+      Script(show, "LOAD " + name + " 1\r\nSEND 1\r\n");
+      return std::string("S.SPT");
+    };
+  };
+  const std::string loading = "An Error has occured loading file ";
+  const std::string climbs = "not opened: \"..\" climbs above the show's folder";
+  const std::string link = "not opened: a symbolic link leads outside the show's folder";
+  const std::string pipe = "not opened: it is a named pipe, not a regular file";
+  const HostileCase kCases[] = {
+      {"..", load("..\\OUTSIDE.PCX"), 1, {climbs, loading + "..\\OUTSIDE.PCX"}},
+      {"many ..", load("..\\..\\..\\..\\..\\..\\..\\OUTSIDE.PCX"), 1, {climbs}},
+      {"\\ from the root", load("\\OUTSIDE.PCX"), 1, {loading + "\\OUTSIDE.PCX"}},
+      {"drive letter", load("C:\\OUTSIDE.PCX"), 1, {loading + "C:\\OUTSIDE.PCX"}},
+      {"absolute path",
+       [](const fs::path& show, const fs::path& outside) {
+         Script(show, "LOAD " + outside.string() + " 1\r\n");
+         return std::string("S.SPT");
+       },
+       1,
+       {loading}},
+      {"link to a file outside",
+       [](const fs::path& show, const fs::path& outside) {
+         fs::create_symlink(outside, show / "LINK.PCX");
+         Script(show, "LOAD LINK.PCX 1\r\n");
+         return std::string("S.SPT");
+       },
+       1,
+       {"LINK.PCX " + link, loading + "LINK.PCX"}},
+      {"link to the folder above",
+       [](const fs::path& show, const fs::path&) {
+         fs::create_symlink("..", show / "UP");
+         Script(show, "LOAD UP\\OUTSIDE.PCX 1\r\n");
+         return std::string("S.SPT");
+       },
+       1,
+       {link}},
+      {"control bytes in a name",
+       load("OUT\x01SIDE.PCX"),
+       1,
+       {"OUT\\x01SIDE.PCX not opened: the name holds control characters"}},
+      {"pipe as a picture",
+       [](const fs::path& show, const fs::path&) {
+         mkfifo((show / "PIPE.PCX").c_str(), 0600);
+         Script(show, "LOAD PIPE.PCX 1\r\n");
+         return std::string("S.SPT");
+       },
+       1,
+       {"PIPE.PCX " + pipe, loading + "PIPE.PCX"}},
+      {"pipe as the font",
+       [](const fs::path& show, const fs::path&) {
+         fs::remove(show / "HELV12.GFN");
+         mkfifo((show / "HELV12.GFN").c_str(), 0600);
+         Script(show, "CLR 1,02\r\n");
+         return std::string("S.SPT");
+       },
+       1,
+       {"HELV12.GFN " + pipe, "File not found"}},
+      {"pipe as the script",
+       [](const fs::path& show, const fs::path&) {
+         fs::remove(show / "S.SPT");
+         mkfifo((show / "S.SPT").c_str(), 0600);
+         return std::string("S.SPT");
+       },
+       1,
+       // Refused before the show starts, in one line.
+       {"S.SPT " + pipe}},
+      {"script linked from outside",
+       [](const fs::path& show, const fs::path& outside) {
+         fs::remove(show / "S.SPT");
+         fs::create_symlink(outside, show / "S.SPT");
+         return std::string("S.SPT");
+       },
+       1,
+       {"S.SPT " + link}},
+      {"screenshot onto a pipe",
+       [](const fs::path& show, const fs::path&) {
+         Script(show, "CLR 1,02\r\n");
+         mkfifo((show / "SHOT.PNG").c_str(), 0600);
+         return "--screenshot " + Quoted(show / "SHOT.PNG") + " S.SPT";
+       },
+       2,
+       {"--screenshot: cannot write", "SHOT.PNG: it is a named pipe, not a regular file"}},
+      {"timed screenshot onto a link to a pipe",
+       [](const fs::path& show, const fs::path&) {
+         Script(show, "CLR 1,02\r\n");
+         mkfifo((show / "PIPE").c_str(), 0600);
+         fs::create_symlink("PIPE", show / "SHOT.PNG");
+         return "S.SPT --screenshot-at 10=" + Quoted(show / "SHOT.PNG");
+       },
+       2,
+       {"--screenshot-at: cannot write", "it is a named pipe, not a regular file"}},
+      {"log into a directory",
+       [](const fs::path& show, const fs::path&) {
+         Script(show, "CLR 1,02\r\n");
+         fs::create_directory(show / "LOG");
+         return "--log " + Quoted(show / "LOG") + " S.SPT";
+       },
+       2,
+       {"--log: cannot write", "it is a directory, not a regular file"}},
+      {"screenshot into a missing folder",
+       [](const fs::path& show, const fs::path&) {
+         Script(show, "CLR 1,02\r\n");
+         return "--screenshot " + Quoted(show / "NONE" / "SHOT.PNG") + " S.SPT";
+       },
+       2,
+       {"SHOT.PNG: No such file or directory"}},
+      {"a line longer than any string",
+       [](const fs::path& show, const fs::path&) {
+         Script(show, "PRINT \"" + std::string(100'000, 'x') + "\"\r\n");
+         return std::string("S.SPT");
+       },
+       1,
+       {"Out of memory", "longer than 64 KiB"}},
+      {"free memory past 32 bits",
+       [](const fs::path&, const fs::path&) {
+         return std::string("--free-memory 99999999999999999999 S.SPT");
+       },
+       2,
+       {"--free-memory"}},
+      {"free memory one past its largest value",
+       [](const fs::path&, const fs::path&) {
+         return std::string("--free-memory 2147483648 S.SPT");
+       },
+       2,
+       {"--free-memory"}},
+  };
+  for (const HostileCase& c : kCases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDirectory dir;
+    const fs::path show = dir.path() / "show";
+    const fs::path outside = dir.path() / "OUTSIDE.PCX";
+    fs::create_directory(show);
+    WriteText(show / "HELV12.GFN", testing::EmptyFont());
+    // Drawn if it were ever read: its third byte is 1.
+    WriteText(outside, std::string("\x0A\x05\x01\x04", 4));
+    Script(show, "CLR 1,02\r\n");
+    const std::string arguments = c.setup(show, outside);
+    const std::set<fs::path> before = Entries(dir.path());
+    OpenWatch watch(outside);
+    ASSERT_TRUE(watch.ready());
+
+    const Outcome outcome =
+        RunVortelle("--headless --speed max --max-ticks 2000 -C " + Quoted(show) + " " + arguments);
+    EXPECT_EQ(outcome.exit_code, c.exit_code) << outcome.output;
+    for (const std::string& words : c.said) {
+      EXPECT_NE(outcome.output.find(words), std::string::npos) << words << "\n" << outcome.output;
+    }
+    EXPECT_FALSE(watch.Opened()) << "the file outside the show was opened";
+    EXPECT_EQ(Entries(dir.path()), before) << "a file was made or removed";
+  }
+}
+
+// --root widens the folder for a show that spans several; it must hold the show's directory.
+TEST(HostileShows, RootWidensTheFolder) {
+  if (!fs::exists(kBinary)) GTEST_SKIP() << "no vortelle binary in this build";
+  testing::TempDirectory dir;
+  const fs::path show = dir.path() / "SHOWS" / "SUN";
+  fs::create_directories(show);
+  WriteText(show / "HELV12.GFN", testing::EmptyFont());
+  testing::WriteFile(dir.path() / "SHARED.PCX", testing::PatternPcx(64, 32));
+  Script(show, "LOAD C:\\SHARED.PCX 1\r\nLOAD ..\\..\\SHARED.PCX 2\r\nSEND 1\r\nFADE 01\r\n");
+  const std::string common = "--headless --speed max -C " + Quoted(show) + " S.SPT";
+
+  const Outcome widened = RunVortelle("--root " + Quoted(dir.path()) + " " + common);
+  EXPECT_EQ(widened.exit_code, 0) << widened.output;
+  EXPECT_EQ(widened.output, "");
+  const Outcome confined = RunVortelle(common);
+  EXPECT_EQ(confined.exit_code, 1) << confined.output;
+  const Outcome elsewhere =
+      RunVortelle("--root " + Quoted(show / ".." / ".." / "SHOWS" / "SUN" / "..") + " -C " +
+                  Quoted(dir.path()) + " --headless S.SPT");
+  EXPECT_EQ(elsewhere.exit_code, 2) << elsewhere.output;
+  EXPECT_NE(elsewhere.output.find("--root: the show's directory"), std::string::npos)
+      << elsewhere.output;
+}
+
+}  // namespace
+}  // namespace vortelle

@@ -1,0 +1,62 @@
+#pragma once
+
+// Turning any picture into one the player shows: 640 x 350 pixels in the display's 16 fixed
+// colours.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "images/pcx_writer.hpp"
+#include "platform/result.hpp"
+
+namespace vortelle::tools {
+
+// Pictures larger than this are refused rather than taking gigabytes to convert.
+inline constexpr uint64_t kLargestInputPixels = 100'000'000;
+
+struct LinearImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::array<float, 3>> pixels;  // linear light, 0 to 1, row by row
+};
+
+// Reads a PNG with libpng (any colour type and depth, its gamma applied) and JPEG, GIF (the
+// first frame), BMP, WebP and the other formats SDL2_image knows with that library; the format
+// is told by the file's content. Transparent parts go over black, the screen behind a show.
+platform::Result<LinearImage> ReadPicture(const std::filesystem::path& path);
+
+// How a picture whose shape is not the screen's 4:3 is put on it.
+enum class Framing {
+  Fit,      // as large as fits, whole, black bars on the two other sides
+  Fill,     // covering the screen, the overhanging middle cut off
+  Stretch,  // stretched to the screen in both directions
+};
+
+enum class Dithering { FloydSteinberg, Ordered, None };
+
+// Where a picture of width x height pixels goes: the part of it used, and the screen rectangle
+// it fills. A picture of the display's own shape (640 x 350, or any size in that proportion,
+// such as a picture taken out of a show) is taken as made for the display's tall pixels and
+// fills the screen as it is; every other picture is taken to have square pixels.
+struct Placement {
+  int crop_x = 0, crop_y = 0, crop_width = 0, crop_height = 0;          // in the picture
+  int screen_x = 0, screen_y = 0, screen_width = 0, screen_height = 0;  // on the 640 x 350 screen
+};
+Placement PlacePicture(int width, int height, Framing framing);
+
+// The part of the picture the placement uses, scaled to its screen size in linear light: an area
+// average where it shrinks, bilinear where it grows.
+LinearImage ScalePicture(const LinearImage& picture, const Placement& placement);
+
+// The whole screen: the scaled picture in the 16 colours at its place, black around it. The
+// error of Floyd-Steinberg diffusion (serpentine, in sRGB values) and the threshold of ordered
+// dithering (an 8 x 8 Bayer matrix fixed to the screen) are weighed by `strength`, 1 in full,
+// 0 plain nearest colours; the dithering stays inside the picture.
+images::ColourPicture PictureOnScreen(const LinearImage& scaled, const Placement& placement,
+                                      Dithering dithering, float strength);
+
+}  // namespace vortelle::tools

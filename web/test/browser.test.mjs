@@ -1,0 +1,265 @@
+// The page in headless Chromium: what its canvas shows against the native player's screenshots,
+// keys, Esc, and the zips a visitor may bring. Run by ctest (Browser.Page) with:
+//   VORTELLE_SITE             the site scripts/web builds (build-web/site); without it: skipped
+//   VORTELLE                  the native player
+//   VORTELLE_FRAME_REFERENCE  the native reference for text-mode screens
+//   VORTELLE_DEMO             examples/demo
+// It serves the site and the test's own zips on 127.0.0.1 at a free port, and stops the server
+// and the browser at the end.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const site = process.env.VORTELLE_SITE;
+if (!site || !fs.existsSync(path.join(site, 'vortelle.wasm'))) {
+  console.log(`Browser tests skipped: no web build at ${site || '(VORTELLE_SITE unset)'}; ` +
+    'scripts/web builds it.');
+  process.exit(77);
+}
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+if (!fs.existsSync(chromium)) {
+  console.error(`Browser tests: Chromium is not at ${chromium} (scripts/setup installs it).`);
+  process.exit(1);
+}
+
+const { default: puppeteer } = await import(path.join(here, '..', 'node_modules', 'puppeteer-core',
+  'lib', 'esm', 'puppeteer', 'puppeteer-core.js'));
+const { zipSync, strToU8 } = await import(path.join(here, '..', 'node_modules', 'fflate',
+  'esm', 'index.mjs'));
+
+const vortelle = process.env.VORTELLE;
+const frameReference = process.env.VORTELLE_FRAME_REFERENCE;
+const demo = process.env.VORTELLE_DEMO;
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vortelle-browser-'));
+const fixtures = path.join(work, 'fixtures');
+fs.mkdirSync(fixtures);
+
+const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+
+// The site at /, the test's own files at /fixtures/.
+function Serve() {
+  const server = http.createServer((request, response) => {
+    const url = new URL(request.url, 'http://127.0.0.1');
+    let file = decodeURIComponent(url.pathname);
+    if (file === '/') file = '/index.html';
+    const root = file.startsWith('/fixtures/') ? work : site;
+    const full = path.join(root, path.normalize(file));
+    if (!full.startsWith(root) || !fs.existsSync(full) || !fs.statSync(full).isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': kTypes[path.extname(full)] || 'application/octet-stream' });
+    response.end(fs.readFileSync(full));
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+function DemoFiles(rename = (name) => name) {
+  const files = {};
+  for (const name of fs.readdirSync(demo)) files[rename(name)] = fs.readFileSync(path.join(demo, name));
+  return files;
+}
+
+let server;
+let browser;
+let origin;
+
+before(async () => {
+  server = await Serve();
+  origin = `http://127.0.0.1:${server.address().port}`;
+  browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu'],
+  });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+  fs.rmSync(work, { recursive: true, force: true });
+});
+
+async function OpenPage(query) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 800, height: 600, deviceScaleFactor: 1 });
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.errors = errors;
+  await page.goto(`${origin}/index.html?${query}`);
+  // The canvas at one pixel per pixel, as a screenshot has it.
+  await page.addStyleTag({ content: 'vortelle-player { width: 640px !important; }' });
+  return page;
+}
+
+async function WaitForState(page, states, timeout = 60000) {
+  await page.waitForFunction((wanted) => wanted.includes(document.querySelector('vortelle-player').dataset.state),
+    { timeout, polling: 50 }, states);
+  return page.evaluate(() => {
+    const player = document.querySelector('vortelle-player');
+    return { state: player.dataset.state, how: player.dataset.how, exitCode: player.dataset.exitCode,
+      message: player.querySelector('.vortelle-message').textContent };
+  });
+}
+
+// How many pixels of the player's canvas differ from the PNG (decoded by the browser itself),
+// and the first that does.
+async function CompareCanvas(page, pngFile) {
+  await page.waitForFunction(() => document.querySelector('vortelle-player canvas').width === 640);
+  const png = fs.readFileSync(pngFile).toString('base64');
+  return page.evaluate(async (base64) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
+      { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+    const expected = new OffscreenCanvas(640, 350).getContext('2d');
+    expected.drawImage(bitmap, 0, 0);
+    const want = expected.getImageData(0, 0, 640, 350).data;
+    const canvas = document.querySelector('vortelle-player canvas');
+    if (canvas.width !== 640 || canvas.height !== 350) return { size: `${canvas.width}x${canvas.height}` };
+    const got = canvas.getContext('2d').getImageData(0, 0, 640, 350).data;
+    let differing = 0;
+    let first = null;
+    for (let i = 0; i < want.length; i += 4) {
+      if (want[i] !== got[i] || want[i + 1] !== got[i + 1] || want[i + 2] !== got[i + 2]) {
+        if (!first) first = { x: (i / 4) % 640, y: Math.floor(i / 4 / 640), want: [...want.slice(i, i + 3)], got: [...got.slice(i, i + 3)] };
+        ++differing;
+      }
+    }
+    return { differing, first };
+  }, png);
+}
+
+// The colour at the middle of the picture the show last presented.
+function MiddleColour(page) {
+  return page.evaluate(() => [...document.querySelector('vortelle-player').frame.getContext('2d')
+    .getImageData(320, 175, 1, 1).data.slice(0, 3)]);
+}
+
+async function WaitForMiddleColour(page, rgb) {
+  await page.waitForFunction((want) => {
+    const data = document.querySelector('vortelle-player').frame.getContext('2d').getImageData(320, 175, 1, 1).data;
+    return data[0] === want[0] && data[1] === want[1] && data[2] === want[2];
+  }, { timeout: 30000, polling: 50 }, rgb);
+}
+
+// Types `key` every 200 ms (real time: the show plays in real time here) until `done` holds.
+async function TypeUntil(page, key, done, timeout = 20000) {
+  const start = Date.now();
+  while (!(await done())) {
+    assert.ok(Date.now() - start < timeout, `typing ${key} changed nothing`);
+    await page.keyboard.press(key);
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  }
+}
+
+describe('the canvas at a tick is the native screenshot at that tick', () => {
+  // The splash building and complete, the title card, a finished reveal (the sunset's rings, at
+  // tick 270 as scripts/demo shows it), and a slide.
+  const ticks = [40, 89, 150, 270, 700];
+  const shots = path.join(work, 'shots');
+
+  before(() => {
+    fs.mkdirSync(shots);
+    execFileSync(vortelle, ['--headless', '-C', demo,
+      ...ticks.flatMap((tick) => ['--screenshot-at', `${tick}=${path.join(shots, `${tick}.png`)}`])]);
+    fs.writeFileSync(path.join(fixtures, 'lower.zip'), zipSync(DemoFiles((name) => name.toLowerCase())));
+  });
+
+  for (const tick of ticks) {
+    test(`demo.zip at tick ${tick}`, async () => {
+      const page = await OpenPage(`show=demo.zip&aspect=square&tick=${tick}`);
+      const end = await WaitForState(page, ['ended', 'error']);
+      assert.equal(end.state, 'ended', end.message);
+      assert.deepEqual(await CompareCanvas(page, path.join(shots, `${tick}.png`)), { differing: 0, first: null });
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+
+  test('a zip with lower-case names plays the same show', async () => {
+    const page = await OpenPage('show=fixtures/lower.zip&aspect=square&tick=270');
+    assert.equal((await WaitForState(page, ['ended', 'error'])).state, 'ended');
+    assert.deepEqual(await CompareCanvas(page, path.join(shots, '270.png')), { differing: 0, first: null });
+    await page.close();
+  });
+
+  test('a fatal error shows its text screen', async () => {
+    // A show without its font: the report in text mode, waiting for a key.
+    const show = path.join(work, 'fatal');
+    fs.mkdirSync(show);
+    const script = strToU8('CLR 1,04\r\n');
+    fs.writeFileSync(path.join(show, 'VORTELLE.SPT'), script);
+    fs.writeFileSync(path.join(fixtures, 'fatal.zip'), zipSync({ 'VORTELLE.SPT': script }));
+    const reference = path.join(work, 'fatal.png');
+    execFileSync(frameReference, [show, '50', reference]);
+    const page = await OpenPage('show=fixtures/fatal.zip&aspect=square&tick=50');
+    assert.equal((await WaitForState(page, ['ended', 'error'])).state, 'ended');
+    assert.deepEqual(await CompareCanvas(page, reference), { differing: 0, first: null });
+    await page.close();
+  });
+});
+
+describe('keys and files', () => {
+  before(() => {
+    // Red until a key, then green until Esc.
+    const script = 'CLR 1,04\r\nPAUSE\r\nCLR 1,02\r\nDELAY 99\r\nCLR 1,14\r\n';
+    const font = fs.readFileSync(path.join(demo, 'HELV12.GFN'));
+    fs.writeFileSync(path.join(fixtures, 'pause.zip'),
+      zipSync({ 'show/PAUSE.SPT': strToU8(script), 'show/helv12.gfn': font }));
+    fs.writeFileSync(path.join(fixtures, 'notzip.zip'), 'This is a text file, not a zip archive.\n');
+    fs.writeFileSync(path.join(fixtures, 'two.zip'), zipSync({
+      'ONE.SPT': strToU8('CLR 1,04\r\n'), 'two.spt': strToU8('CLR 1,02\r\nDELAY 99\r\n'), 'HELV12.GFN': font,
+      '../../escape.spt': strToU8('CLR 1,01\r\n'), '/etc/absolute.spt': strToU8('CLR 1,01\r\n'),
+    }));
+  });
+
+  test('a key ends PAUSE and Esc ends the show', async () => {
+    const page = await OpenPage('show=fixtures/pause.zip');
+    await WaitForMiddleColour(page, [0xAA, 0x00, 0x00]);
+    // Keys typed while the fill still runs are dropped as PAUSE begins, so the key is typed until
+    // the show goes on.
+    await TypeUntil(page, 'x', () => page.evaluate(() =>
+      document.querySelector('vortelle-player').frame.getContext('2d').getImageData(320, 175, 1, 1).data[1] === 0xAA));
+    await TypeUntil(page, 'Escape', () => page.evaluate(() =>
+      document.querySelector('vortelle-player').dataset.state === 'ended'));
+    const end = await WaitForState(page, ['ended', 'error'], 10000);
+    assert.equal(end.exitCode, '0');
+    assert.notDeepEqual(await MiddleColour(page), [0xFF, 0xFF, 0x55], 'the show went on after Esc');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a file that is not a zip gives a message on the page', async () => {
+    const page = await OpenPage('show=fixtures/notzip.zip');
+    const end = await WaitForState(page, ['error', 'playing', 'ended']);
+    assert.equal(end.state, 'error');
+    assert.match(end.message, /notzip\.zip cannot be read as a zip archive/);
+    await page.close();
+  });
+
+  test('unsafe addresses are refused', async () => {
+    for (const show of ['javascript:alert(1)', 'data:application/zip;base64,UEsFBgAAAAAAAAAAAAAAAAAAAAAAAA==']) {
+      const page = await OpenPage(`show=${encodeURIComponent(show)}`);
+      const end = await WaitForState(page, ['error', 'playing', 'ended']);
+      assert.equal(end.state, 'error', show);
+      assert.match(end.message, /Only http and https addresses/);
+      await page.close();
+    }
+  });
+
+  test('a zip of several scripts lists them, without names that climb out', async () => {
+    const page = await OpenPage('show=fixtures/two.zip');
+    assert.equal((await WaitForState(page, ['choosing', 'error', 'playing'])).state, 'choosing');
+    const listed = await page.$$eval('vortelle-player .vortelle-scripts button', (buttons) => buttons.map((b) => b.textContent));
+    assert.deepEqual(listed, ['ONE.SPT', 'two.spt']);
+    await page.click('vortelle-player .vortelle-scripts button:nth-child(2)');
+    await WaitForMiddleColour(page, [0x00, 0xAA, 0x00]);
+    await page.close();
+  });
+});

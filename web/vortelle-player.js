@@ -1,0 +1,505 @@
+// The <vortelle-player> element: plays a show in a canvas with the player compiled to
+// WebAssembly. scripts/web bundles this file into vortelle.js after the zip reader (fflate, as
+// `fflate`) and the module's glue (`VortelleCore`), all in one function scope, so that a page
+// needs only vortelle.js and vortelle.wasm beside it:
+//
+//   <script src="vortelle.js"></script>
+//   <vortelle-player show="demo.zip"></vortelle-player>
+//
+// Attributes: `show` (the URL of a zip of the show's folder, or of its script with its files
+// beside it), `script` (which script of a zip to play), `aspect` ("4:3", the default, or
+// "square" for one pixel per pixel), `frame-tick` (the test hook: the show runs headless on the
+// virtual clock and the canvas keeps the screen of that tick, as --screenshot-at takes it).
+// The element's data-state says what it is doing: loading, choosing, playing, ended or error.
+
+const kWidth = 640;
+const kHeight = 350;
+const kScriptUrl = (document.currentScript && document.currentScript.src) || document.baseURI;
+
+let compiledModule = null;
+
+// The module is compiled once for every player on the page; each show gets a fresh instance.
+function CompileOnce() {
+  if (!compiledModule) {
+    const url = new URL('vortelle.wasm', kScriptUrl);
+    compiledModule = WebAssembly.compileStreaming(fetch(url))
+      .catch(() => fetch(url).then((response) => {
+        if (!response.ok) throw new Error(`${url} could not be fetched (HTTP ${response.status})`);
+        return response.arrayBuffer();
+      }).then((bytes) => WebAssembly.compile(bytes)));
+    compiledModule.catch(() => { compiledModule = null; });
+  }
+  return compiledModule;
+}
+
+// A path inside a zip or a dropped folder, made safe: '/' between components, no empty or '.'
+// components, and nothing that climbs out ('..', an absolute path, a drive letter). Null for a
+// name that would.
+function SafePath(name) {
+  const parts = [];
+  const raw = name.replace(/\\/g, '/');
+  if (raw.startsWith('/') || /^[A-Za-z]:/.test(raw)) return null;
+  for (const part of raw.split('/')) {
+    if (part === '' || part === '.') continue;
+    if (part === '..') return null;
+    parts.push(part);
+  }
+  return parts.length ? parts.join('/') : null;
+}
+
+function IsScript(path) { return /\.spt$/i.test(path); }
+function BaseName(path) { return path.slice(path.lastIndexOf('/') + 1); }
+function DirName(path) { const i = path.lastIndexOf('/'); return i < 0 ? '' : path.slice(0, i); }
+
+// The files a script names beside itself: the pictures of its LOAD lines and the stroke font.
+// Lines are read as the player reads them: the command word in the first column, letters upper
+// case outside quotes, Ctrl-Z ends the file.
+function FilesNamedBy(scriptText) {
+  const names = new Set(['HELV12.GFN']);
+  const text = scriptText.split('\x1A')[0];
+  for (const line of text.split(/\r\n|\r|\n/)) {
+    if (!/^LOAD /i.test(line)) continue;
+    const name = line.slice(5).split(' ')[0];
+    if (name) names.add(name.toUpperCase());
+  }
+  return [...names];
+}
+
+const kStyle = `
+vortelle-player { display: block; width: 640px; max-width: 100%; position: relative;
+  font: 14px/1.4 system-ui, sans-serif; outline: none; }
+vortelle-player .vortelle-screen { position: relative; background: #000;
+  aspect-ratio: var(--vortelle-aspect); width: 100%; }
+vortelle-player canvas { display: block; width: 100%; height: 100%; }
+vortelle-player:focus-visible .vortelle-screen { outline: 2px solid #5555ff; }
+vortelle-player .vortelle-fullscreen { position: absolute; right: 6px; bottom: 6px; opacity: 0.25;
+  border: 0; border-radius: 4px; padding: 5px 6px 1px; cursor: pointer;
+  background: #333; color: #fff; }
+vortelle-player .vortelle-fullscreen:hover, vortelle-player .vortelle-fullscreen:focus-visible
+  { opacity: 0.9; }
+vortelle-player .vortelle-message:empty, vortelle-player .vortelle-scripts:empty { display: none; }
+vortelle-player .vortelle-message { margin: 6px 0; }
+vortelle-player[data-state="error"] .vortelle-message { color: #b00000; font-weight: 600; }
+vortelle-player .vortelle-scripts button { margin: 4px 6px 0 0; font: inherit; cursor: pointer; }
+vortelle-player .vortelle-again { margin-left: 8px; font: inherit; cursor: pointer; }
+vortelle-player:fullscreen { width: 100%; max-width: none; background: #000; color: #ccc;
+  display: flex; flex-direction: column; align-items: center; justify-content: center; }
+vortelle-player:fullscreen .vortelle-screen {
+  width: min(100vw, calc(100vh * var(--vortelle-aspect))); }
+vortelle-player:fullscreen .vortelle-message, vortelle-player:fullscreen .vortelle-scripts {
+  position: absolute; bottom: 0; }
+`;
+
+// Four corners, drawn rather than taken from a font that may not have the sign.
+const kFullscreenIcon = '<svg width="16" height="16" viewBox="0 0 16 16" fill="none" ' +
+  'stroke="currentColor" stroke-width="2" aria-hidden="true"><path d="M1 5V1h4M11 1h4v4M15 11v4h-4M5 15H1v-4"/></svg>';
+
+let playerCount = 0;
+
+class VortellePlayer extends HTMLElement {
+  static get observedAttributes() { return ['show', 'aspect']; }
+
+  constructor() {
+    super();
+    this.built = false;
+    this.run = null;  // the show playing: { module, generation }
+    this.generation = 0;
+    this.lastShow = null;  // { files, script } to play again
+  }
+
+  connectedCallback() {
+    if (!this.built) this.Build();
+    if (this.hasAttribute('show') && !this.run && !this.loading) this.OpenUrl(this.getAttribute('show'));
+  }
+
+  disconnectedCallback() { this.Stop(); }
+
+  attributeChangedCallback(name, old, value) {
+    if (!this.built) return;
+    if (name === 'aspect') this.ApplyAspect();
+    if (name === 'show' && value && value !== old && this.isConnected) this.OpenUrl(value);
+  }
+
+  Build() {
+    this.built = true;
+    if (!document.getElementById('vortelle-player-style')) {
+      const style = document.createElement('style');
+      style.id = 'vortelle-player-style';
+      style.textContent = kStyle;
+      // First in the head, so that the page's own rules for the player win.
+      document.head.prepend(style);
+    }
+    if (!this.id) this.id = `vortelle-player-${++playerCount}`;
+    if (!this.hasAttribute('tabindex')) this.tabIndex = 0;
+    this.textContent = '';
+    this.screen = document.createElement('div');
+    this.screen.className = 'vortelle-screen';
+    this.canvas = document.createElement('canvas');
+    this.canvas.id = `${this.id}-canvas`;
+    this.canvas.width = kWidth;
+    this.canvas.height = kHeight;
+    this.canvas.setAttribute('aria-label', 'The show');
+    this.fullscreenButton = document.createElement('button');
+    this.fullscreenButton.className = 'vortelle-fullscreen';
+    this.fullscreenButton.type = 'button';
+    this.fullscreenButton.title = 'Full screen (Alt+Enter)';
+    this.fullscreenButton.setAttribute('aria-label', 'Full screen');
+    this.fullscreenButton.innerHTML = kFullscreenIcon;
+    this.fullscreenButton.addEventListener('click', () => { this.ToggleFullscreen(); this.focus(); });
+    this.screen.append(this.canvas, this.fullscreenButton);
+    this.message = document.createElement('div');
+    this.message.className = 'vortelle-message';
+    this.message.setAttribute('role', 'status');
+    this.scripts = document.createElement('div');
+    this.scripts.className = 'vortelle-scripts';
+    this.append(this.screen, this.message, this.scripts);
+
+    // The picture as the adapter shows it, 640 x 350, drawn onto the canvas at its own size.
+    this.frame = document.createElement('canvas');
+    this.frame.width = kWidth;
+    this.frame.height = kHeight;
+    this.frameContext = this.frame.getContext('2d');
+    this.frameImage = this.frameContext.createImageData(kWidth, kHeight);
+    this.scaled = document.createElement('canvas');
+    this.context = this.canvas.getContext('2d', { alpha: false });
+    this.context.fillRect(0, 0, kWidth, kHeight);
+
+    // Right and middle buttons belong to the show, and a click gives the player the keys.
+    this.canvas.addEventListener('contextmenu', (event) => event.preventDefault());
+    this.canvas.addEventListener('mousedown', () => this.focus({ preventScroll: true }));
+    this.addEventListener('dragover', (event) => { event.preventDefault(); });
+    this.addEventListener('drop', (event) => {
+      // The page around may listen for drops too: a drop it sees prevented is taken.
+      if (event.defaultPrevented) return;
+      event.preventDefault();
+      this.OpenDrop(event.dataTransfer);
+    });
+    new ResizeObserver((entries) => this.Resize(entries[0])).observe(this.canvas);
+    this.ApplyAspect();
+  }
+
+  ApplyAspect() {
+    const square = this.getAttribute('aspect') === 'square';
+    this.style.setProperty('--vortelle-aspect', square ? `${kWidth} / ${kHeight}` : '4 / 3');
+  }
+
+  // The canvas keeps one pixel for each pixel of the display, so the picture is scaled once, here.
+  Resize(entry) {
+    let width, height;
+    if (entry.devicePixelContentBoxSize) {
+      width = entry.devicePixelContentBoxSize[0].inlineSize;
+      height = entry.devicePixelContentBoxSize[0].blockSize;
+    } else {
+      width = Math.round(entry.contentRect.width * devicePixelRatio);
+      height = Math.round(entry.contentRect.height * devicePixelRatio);
+    }
+    if (width < 1 || height < 1) return;
+    this.canvas.width = width;
+    this.canvas.height = height;
+    this.Draw();
+  }
+
+  Draw() {
+    const { width, height } = this.canvas;
+    const context = this.context;
+    if (width % kWidth === 0 && height % kHeight === 0) {
+      // Whole multiples: every pixel becomes a block of pixels, exactly.
+      context.imageSmoothingEnabled = false;
+      context.drawImage(this.frame, 0, 0, width, height);
+      return;
+    }
+    // Any other size: enlarge by whole multiples first, then smooth down to the canvas, so that
+    // pixel edges stay sharp and every row keeps the same height.
+    const scaledWidth = kWidth * Math.ceil(width / kWidth);
+    const scaledHeight = kHeight * Math.ceil(height / kHeight);
+    if (this.scaled.width !== scaledWidth || this.scaled.height !== scaledHeight) {
+      this.scaled.width = scaledWidth;
+      this.scaled.height = scaledHeight;
+    }
+    const scaledContext = this.scaled.getContext('2d');
+    scaledContext.imageSmoothingEnabled = false;
+    scaledContext.drawImage(this.frame, 0, 0, scaledWidth, scaledHeight);
+    context.imageSmoothingEnabled = true;
+    context.imageSmoothingQuality = 'high';
+    context.drawImage(this.scaled, 0, 0, width, height);
+  }
+
+  ShowFrame(rgba, pointerShown) {
+    this.frameImage.data.set(rgba);
+    this.frameContext.putImageData(this.frameImage, 0, 0);
+    this.canvas.style.cursor = pointerShown ? 'none' : '';
+    this.Draw();
+  }
+
+  ToggleFullscreen() {
+    if (document.fullscreenElement === this) {
+      document.exitFullscreen();
+    } else if (this.requestFullscreen) {
+      this.requestFullscreen().catch(() => {});
+    }
+  }
+
+  SetState(state, message) {
+    this.dataset.state = state;
+    this.message.textContent = message || '';
+  }
+
+  Fail(message) {
+    this.loading = false;
+    this.scripts.textContent = '';
+    this.SetState('error', message);
+  }
+
+  // Opens a show from an address: a zip of its folder, or its script with its files beside it.
+  // Only http and https addresses are fetched, without the page's cookies for other sites.
+  async OpenUrl(address) {
+    this.Stop();
+    const generation = this.generation;
+    let url;
+    try {
+      url = new URL(address, document.baseURI);
+    } catch (error) {
+      this.Fail(`"${address}" is not an address a show can be opened from.`);
+      return;
+    }
+    if (url.protocol !== 'http:' && url.protocol !== 'https:') {
+      this.Fail(`Only http and https addresses are opened, not "${address}".`);
+      return;
+    }
+    this.loading = true;
+    this.SetState('loading', `Loading ${BaseName(url.pathname) || url.host}\u2026`);
+    try {
+      const bytes = await this.Fetch(url);
+      if (generation !== this.generation) return;
+      if (IsScript(url.pathname)) {
+        await this.OpenScriptUrl(url, bytes, generation);
+      } else {
+        this.OpenZip(bytes, BaseName(url.pathname) || url.href);
+      }
+    } catch (error) {
+      if (generation === this.generation) this.Fail(error.message);
+    }
+  }
+
+  async Fetch(url) {
+    let response;
+    try {
+      response = await fetch(url, { credentials: 'same-origin' });
+    } catch (error) {
+      throw new Error(`${url.href} could not be fetched (${error.message}).`);
+    }
+    if (!response.ok) throw new Error(`${url.href} could not be fetched (HTTP ${response.status}).`);
+    return new Uint8Array(await response.arrayBuffer());
+  }
+
+  // A script on a web server: its pictures and font are fetched from beside it. A server's names
+  // are case-sensitive while the show's are not, so each is tried as written, in lower case and
+  // in upper case. A file that cannot be had is left out; the show then says so, as it would on
+  // a PC.
+  async OpenScriptUrl(url, bytes, generation) {
+    const scriptName = BaseName(url.pathname);
+    const files = new Map([[scriptName, bytes]]);
+    const text = new TextDecoder('latin1').decode(bytes);
+    for (const name of FilesNamedBy(text)) {
+      const path = SafePath(name);
+      if (!path || path.includes(':')) continue;
+      for (const variant of new Set([path, path.toLowerCase(), path.toUpperCase()])) {
+        try {
+          const response = await fetch(new URL(variant, url), { credentials: 'same-origin' });
+          if (!response.ok) continue;
+          files.set(variant, new Uint8Array(await response.arrayBuffer()));
+          break;
+        } catch (error) {
+          // Tried the next spelling.
+        }
+      }
+      if (generation !== this.generation) return;
+    }
+    this.OpenFiles(files, scriptName, scriptName);
+  }
+
+  // A zip of the show's folder. Names that would climb out of the show's folder are left out.
+  OpenZip(bytes, name) {
+    let entries;
+    try {
+      entries = fflate.unzipSync(bytes);
+    } catch (error) {
+      this.Fail(`${name} cannot be read as a zip archive (${error.message || error}).`);
+      return;
+    }
+    const files = new Map();
+    const refused = [];
+    for (const [entryName, data] of Object.entries(entries)) {
+      if (entryName.endsWith('/')) continue;
+      const path = SafePath(entryName);
+      if (path) files.set(path, data); else refused.push(entryName);
+    }
+    if (refused.length) {
+      console.warn(`vortelle: ${name}: left out names that point outside the show's folder:`, refused);
+    }
+    this.OpenFiles(files, name);
+  }
+
+  // Files picked or dropped: one zip, or the files of a show's folder.
+  async OpenFileList(list) {
+    const picked = [...list];
+    if (picked.length === 1 && !IsScript(picked[0].name)) {
+      this.Stop();
+      this.OpenZip(new Uint8Array(await picked[0].arrayBuffer()), picked[0].name);
+      return;
+    }
+    const files = new Map();
+    for (const file of picked) {
+      const path = SafePath(file.webkitRelativePath || file.name);
+      if (path) files.set(path, new Uint8Array(await file.arrayBuffer()));
+    }
+    this.Stop();
+    this.OpenFiles(files, picked.length ? DirName(picked[0].webkitRelativePath || '') || 'the files' : 'the files');
+  }
+
+  // What was dropped: a zip, files, or a folder (read through its entries).
+  async OpenDrop(transfer) {
+    const entries = [...transfer.items].map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry())
+      .filter(Boolean);
+    if (!entries.some((entry) => entry.isDirectory)) {
+      this.OpenFileList(transfer.files);
+      return;
+    }
+    const files = new Map();
+    const readEntry = async (entry, prefix) => {
+      if (entry.isFile) {
+        const file = await new Promise((resolve, reject) => entry.file(resolve, reject));
+        const path = SafePath(prefix + file.name);
+        if (path) files.set(path, new Uint8Array(await file.arrayBuffer()));
+        return;
+      }
+      const reader = entry.createReader();
+      for (;;) {
+        const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
+        if (!batch.length) break;
+        for (const child of batch) await readEntry(child, `${prefix}${entry.name}/`);
+      }
+    };
+    for (const entry of entries) await readEntry(entry, '');
+    this.Stop();
+    this.OpenFiles(files, entries[0].name);
+  }
+
+  // A show's files, by path: plays its script, or lists the scripts when there are several.
+  OpenFiles(files, what, chosen) {
+    this.loading = false;
+    const scripts = [...files.keys()].filter(IsScript).sort();
+    if (!scripts.length) {
+      this.Fail(`${what} holds no show script (a .SPT file).`);
+      return;
+    }
+    const wanted = chosen || this.getAttribute('script');
+    if (wanted) {
+      const match = scripts.find((path) => path.toUpperCase() === wanted.toUpperCase()) ||
+        scripts.find((path) => BaseName(path).toUpperCase() === BaseName(wanted).toUpperCase());
+      if (match) {
+        this.Play(files, match);
+        return;
+      }
+    }
+    if (scripts.length === 1) {
+      this.Play(files, scripts[0]);
+      return;
+    }
+    this.SetState('choosing', `${what} holds ${scripts.length} shows. Which one?`);
+    this.scripts.textContent = '';
+    for (const path of scripts) {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = path;
+      button.addEventListener('click', () => this.Play(files, path));
+      this.scripts.appendChild(button);
+    }
+  }
+
+  // Asks the show playing to stop; its instance is dropped once it has.
+  Stop() {
+    ++this.generation;
+    if (this.run) {
+      this.run.module.vortelleStopWanted = true;
+      this.run = null;
+    }
+  }
+
+  async Play(files, scriptPath) {
+    this.Stop();
+    const generation = this.generation;
+    this.lastShow = { files, script: scriptPath };
+    this.scripts.textContent = '';
+    this.SetState('loading', 'Starting\u2026');
+    const tickAttribute = this.getAttribute('frame-tick');
+    const frameTick = tickAttribute !== null && /^\d+$/.test(tickAttribute) ? Number(tickAttribute) : -1;
+    let module;
+    try {
+      module = await VortelleCore({
+        instantiateWasm: (imports, receive) => {
+          CompileOnce().then((compiled) => WebAssembly.instantiate(compiled, imports))
+            .then((instance) => receive(instance))
+            .catch((error) => { if (generation === this.generation) this.Fail(`The player could not start: ${error.message}`); });
+          return {};
+        },
+        print: (text) => console.log(text),
+        printErr: (text) => console.warn(text),
+        vortelleFrame: (rgba, pointerShown) => {
+          if (generation === this.generation) this.ShowFrame(rgba, pointerShown);
+        },
+        vortelleToggleFullscreen: () => this.ToggleFullscreen(),
+        vortelleFinished: (exitCode, how, figures) => {
+          if (generation === this.generation) this.Finished(exitCode, how, figures, frameTick);
+        },
+      });
+    } catch (error) {
+      if (generation === this.generation) this.Fail(`The player could not start: ${error.message || error}`);
+      return;
+    }
+    if (generation !== this.generation) return;
+    for (const [path, data] of files) {
+      const full = `/show/${path}`;
+      module.FS.mkdirTree(`/show/${DirName(path)}`);
+      module.FS.writeFile(full, data);
+    }
+    this.run = { module, generation };
+    this.SetState('playing', '');
+    if (frameTick < 0 && (document.activeElement === document.body || !document.activeElement)) {
+      this.focus({ preventScroll: true });
+    }
+    const directory = `/show/${DirName(scriptPath)}`;
+    try {
+      await module.ccall('vortelle_play', 'number',
+        ['string', 'string', 'string', 'string', 'number'],
+        [directory, BaseName(scriptPath), `#${this.id}`, `#${this.canvas.id}`, frameTick],
+        { async: true });
+    } catch (error) {
+      if (generation === this.generation) this.Fail(`The player stopped: ${error.message || error}`);
+    }
+    if (this.run && this.run.generation === generation) this.run = null;
+  }
+
+  Finished(exitCode, how, figures, frameTick) {
+    this.dataset.exitCode = String(exitCode);
+    this.dataset.how = how;
+    this.figures = figures;
+    if (frameTick >= 0) {
+      this.SetState(exitCode === 1 && /^the show ended before/.test(how) ? 'error' : 'ended',
+        `Tick ${frameTick}: ${how}.`);
+    } else {
+      this.SetState('ended', exitCode === 0 ? 'The show has ended.' : 'The show stopped: see its message above.');
+      const again = document.createElement('button');
+      again.type = 'button';
+      again.className = 'vortelle-again';
+      again.textContent = 'Play again';
+      again.addEventListener('click', () => {
+        if (this.lastShow) this.Play(this.lastShow.files, this.lastShow.script);
+      });
+      this.message.appendChild(again);
+    }
+    this.dispatchEvent(new CustomEvent('vortelle-ended', { detail: { exitCode, how, figures } }));
+  }
+}
+
+if (!customElements.get('vortelle-player')) customElements.define('vortelle-player', VortellePlayer);
