@@ -84,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   vortelle::runner::PlayerOptions player;
   player.passes = 1;
+  player.splash = false;  // the same state, without 3 ms of drawing per input
   int exit_code = vortelle::runner::Player(machine, player).Run();
   if (exit_code < 0 || exit_code > 3) __builtin_trap();
   return 0;

@@ -39,6 +39,7 @@ int Player::Run() {
 
 std::optional<Player::Ending> Player::RunPass(int pass) {
   Show show(machine_, options_.command_tail, pass, options_.observer);
+  show.splash = options_.splash;
   try {
     StartUp(show);
   } catch (const show::ShowRestart&) {

@@ -14,6 +14,7 @@ struct PlayerOptions {
   std::string command_tail;  // the script name as the command line gave it; empty for none
   int passes = 0;            // the show ends instead of starting pass passes + 1; 0: no limit
   ShowObserver* observer = nullptr;
+  bool splash = true;  // false only in test harnesses: start-up skips the title screen (SkipSplash)
 };
 
 // Plays a show from start-up to its end: a fresh Show for every pass (LOOP starts one), the exit

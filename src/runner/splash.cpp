@@ -61,4 +61,9 @@ void ShowSplash(platform::Machine& machine, show::ScreenState& screen, show::Sho
   WaitTicks(machine, 90);
 }
 
+void SkipSplash(show::ScreenState& screen, show::ShowSettings& settings) {
+  settings.BorderColour = kRed;
+  screen[show::ScreenWord::BoldOn] = -1;
+}
+
 }  // namespace vortelle::runner

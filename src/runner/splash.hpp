@@ -11,4 +11,8 @@ namespace vortelle::runner {
 void ShowSplash(platform::Machine& machine, show::ScreenState& screen, show::ShowSettings& settings,
                 const text::FontTable& fonts);
 
+// For test harnesses that play many shows a second (the fuzzers): leaves the screen state and the
+// settings as ShowSplash leaves them, without drawing the screen or waiting its 90 ticks.
+void SkipSplash(show::ScreenState& screen, show::ShowSettings& settings);
+
 }  // namespace vortelle::runner

@@ -159,7 +159,11 @@ void StartUp(Show& show) {
   text::SelectFont(screen, 1);
   text::LoadFont(machine, screen, show.fonts, kDefaultFontName);
 
-  ShowSplash(machine, screen, settings, show.fonts);
+  if (show.splash) {
+    ShowSplash(machine, screen, settings, show.fonts);
+  } else {
+    SkipSplash(screen, settings);
+  }
   text::SetCharSpacing(screen, 4);
 
   show.script_name = ScriptNameFromTail(show.command_tail);

@@ -19,6 +19,8 @@ struct ShowSettings {
   double TextSize = 1.0;
   int16_t MouseOn = 0;  // -1 true, 0 false
   int16_t BorderColour = 4;
+
+  bool operator==(const ShowSettings&) const = default;
 };
 
 }  // namespace vortelle::show

@@ -93,5 +93,16 @@ TEST(Splash, RowsOfTheNameCoverTheScreenAndTheScreenStaysFor90Ticks) {
   EXPECT_EQ(f.t.machine.ReadTicks(), 90u);  // drawing is free on this machine
 }
 
+TEST(Splash, SkippingItLeavesTheSameStateWithoutDrawingOrWaiting) {
+  SplashFixture shown;
+  ShowSplash(shown.t.machine, shown.screen, shown.settings, shown.fonts);
+  SplashFixture skipped;
+  SkipSplash(skipped.screen, skipped.settings);
+  EXPECT_EQ(skipped.screen.words, shown.screen.words);
+  EXPECT_EQ(skipped.settings, shown.settings);
+  EXPECT_EQ(skipped.PixelsOf(0, 0, 0, 639, 349).size(), 640u * 350u);
+  EXPECT_EQ(skipped.t.machine.ReadTicks(), 0u);
+}
+
 }  // namespace
 }  // namespace vortelle::runner
