@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "hosts/headless/headless_host.hpp"
 #include "hosts/headless/scripted_input.hpp"
 #include "hosts/recorder/record_format.hpp"
 #include "hosts/tick_events_host.hpp"
@@ -32,7 +33,7 @@ struct AppOptions {
   std::optional<std::filesystem::path> screenshot;
   std::vector<hosts::TimedScreenshot> screenshots_at;
   std::vector<hosts::ScriptedInput> keys;
-  uint32_t pause_ticks = 90;
+  uint32_t pause_ticks = hosts::HeadlessOptions{}.pause_ticks;
   std::optional<uint32_t> max_ticks;
   std::optional<int> passes;  // default: unlimited in the window, 1 headless
   std::optional<std::filesystem::path> log;
@@ -46,10 +47,11 @@ struct AppOptions {
   bool run = false;
   bool strict = false;
   // --record: the output ("-" is standard output) in its format; frames a second (for GIF the
-  // most it may have); no progress line.
+  // most it may have).
   std::optional<std::filesystem::path> record;
   hosts::RecordFormat record_format = hosts::RecordFormat::Gif;
   std::optional<uint32_t> fps;
+  // No recording progress line and no warnings about the show's files while it plays.
   bool quiet = false;
 };
 

@@ -26,9 +26,8 @@ namespace {
 
 using hosts::RecordFormat;
 
-constexpr uint32_t kDefaultFps = 60;
-// Browsers show a GIF frame of less than 2/100 s for 1/10 s.
-constexpr uint32_t kMostGifFps = 50;
+using hosts::kMostGifFps;
+constexpr uint32_t kDefaultFps = hosts::kDefaultRecordFps;
 constexpr uint64_t kStillUs = 1'000'000;
 
 // Ctrl+C or a termination request while recording: the signal, checked between frames.

@@ -115,4 +115,6 @@ platform::Result<void> WritePagePng(const platform::VideoAdapter& video, uint32_
   return {};
 }
 
+std::string PngLibraryVersion() { return std::string("libpng ") + png_get_libpng_ver(nullptr); }
+
 }  // namespace vortelle::hosts

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/result.hpp"
@@ -17,5 +18,8 @@ platform::Result<void> WritePagePng(const platform::VideoAdapter& video, uint32_
 
 // The same PNG, in memory, of 640 x 350 colour numbers (one byte a pixel, row after row).
 platform::Result<std::vector<uint8_t>> EncodeColoursPng(const uint8_t* colours);
+
+// "libpng 1.6.39": the PNG library in use.
+std::string PngLibraryVersion();
 
 }  // namespace vortelle::hosts

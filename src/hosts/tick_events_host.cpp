@@ -58,7 +58,7 @@ void TickEventsHost::CatchUp(platform::Machine& machine) {
     const TimedScreenshot& shot = options_.screenshots[next_screenshot_++];
     platform::Result<void> written = options_.write_page(machine.video(), shot.file);
     if (!written) {
-      machine.err() << "vortelle: cannot write screenshot " << shot.file.string() << ": "
+      machine.err() << "vortelle: screenshot at tick " << shot.tick << ": "
                     << written.error().message << '\n';
       output_failed_ = true;
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/dos.hpp"
@@ -40,9 +41,10 @@ inline constexpr const char* kOutOfSlotMemory = "Ran Out of memory for PCX array
 inline constexpr const char* kLoadErrorPrefix = "An Error has occured loading file ";
 
 // LOAD: reads the file into the slot; ends the show with a LoadFailure on failure. Slot numbers
-// outside 1 to 10 load nothing.
-void LoadSlot(platform::Machine& machine, SlotTable& slots, std::string_view file_name,
-              int16_t slot);
+// outside 1 to 10 load nothing. Returns what is wrong with a picture that loaded but will not
+// draw as a 16-colour PCX should (see DescribePcxProblem); empty when nothing is.
+std::string LoadSlot(platform::Machine& machine, SlotTable& slots, std::string_view file_name,
+                     int16_t slot);
 // CLEAR: gives the slot's storage back. Slot numbers outside 1 to 10 change nothing.
 void ClearSlot(SlotTable& slots, int16_t slot);
 

@@ -44,9 +44,15 @@ void Fprnt(Show& show, std::string_view text) {
 void Execute(Show& show, const ScriptCommand& command) {
   show::ShowSettings& s = show.settings;
   switch (command.kind) {
-    case CommandKind::Load:
-      images::LoadSlot(show.machine(), *show.slots, command.text, command.number);
+    case CommandKind::Load: {
+      std::string problem =
+          images::LoadSlot(show.machine(), *show.slots, command.text, command.number);
+      if (!problem.empty() && show.warnings) {
+        show.warnings->Warn(std::string(command.text) + ": " + problem,
+                            show.script_name + ", line " + std::to_string(show.line_number));
+      }
       break;
+    }
     case CommandKind::Fade:
       transitions::RunFade(show.machine(), show.transitions, command.number);
       break;

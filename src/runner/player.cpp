@@ -3,6 +3,7 @@
 #include <new>
 
 #include "runner/exit_codes.hpp"
+#include "runner/file_problems.hpp"
 #include "runner/interpreter.hpp"
 #include "runner/start_up.hpp"
 #include "runner/waits.hpp"
@@ -40,6 +41,7 @@ int Player::Run() {
 std::optional<Player::Ending> Player::RunPass(int pass) {
   Show show(machine_, options_.command_tail, pass, options_.observer);
   show.splash = options_.splash;
+  show.warnings = &warnings_;
   try {
     StartUp(show);
   } catch (const show::ShowRestart&) {
@@ -51,7 +53,7 @@ std::optional<Player::Ending> Player::RunPass(int pass) {
   } catch (const show::HerculesDriverMissing&) {
     return HerculesExit();
   } catch (const show::LoadFailure& failure) {
-    return LoadFailureExit(failure.message);
+    return LoadFailureExit(failure, show);
   } catch (const show::FatalError& error) {
     return FatalExit(error.message(), error.detail());
   } catch (const std::bad_alloc&) {
@@ -86,10 +88,21 @@ Player::Ending Player::HerculesExit() {
   return {kExitShowFailure, "Hercules graphics driver not loaded"};
 }
 
-Player::Ending Player::LoadFailureExit(const std::string& message) {
+Player::Ending Player::LoadFailureExit(const show::LoadFailure& failure, const Show& show) {
+  const std::string& message = failure.message;
   machine_.SetBiosVideoMode(platform::BiosVideoMode::Text80x25);
   machine_.console().WriteLine(message);
   machine_.err() << message << '\n';
+  // The show's message is all its screen says; the terminal also says which file, where, and
+  // why. (A file that is there but refused, the DOS services have explained already.)
+  std::string reason = failure.reason;
+  if (reason.empty() && !failure.file.empty()) {
+    reason = DescribeFileProblem(machine_.dos(), failure.file);
+  }
+  if (!reason.empty()) {
+    machine_.err() << "vortelle: " << failure.file << " (" << show.script_name << ", line "
+                   << show.line_number << "): " << reason << '\n';
+  }
   return {kExitShowFailure, message};
 }
 

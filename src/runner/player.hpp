@@ -15,6 +15,8 @@ struct PlayerOptions {
   int passes = 0;            // the show ends instead of starting pass passes + 1; 0: no limit
   ShowObserver* observer = nullptr;
   bool splash = true;  // false only in test harnesses: start-up skips the title screen (SkipSplash)
+  // Warnings about the show's files go to the machine's error stream unless this is false.
+  bool warnings = true;
 };
 
 // Plays a show from start-up to its end: a fresh Show for every pass (LOOP starts one), the exit
@@ -23,7 +25,9 @@ struct PlayerOptions {
 class Player {
  public:
   Player(platform::Machine& machine, PlayerOptions options)
-      : machine_(machine), options_(std::move(options)) {}
+      : machine_(machine),
+        options_(std::move(options)),
+        warnings_(options_.warnings ? &machine.err() : nullptr) {}
 
   // Plays the show; returns the exit code: 0 for the end of the script, Esc, the left button or a
   // limit; non-zero for every failure.
@@ -42,7 +46,7 @@ class Player {
   std::optional<Ending> RunPass(int pass);
   Ending ReportErrorExit(const Show& show);
   Ending HerculesExit();
-  Ending LoadFailureExit(const std::string& message);
+  Ending LoadFailureExit(const show::LoadFailure& failure, const Show& show);
   Ending FatalExit(const std::string& message, const std::string& detail);
   Ending StopExit(const platform::StopRequested& stop);
   // The exit paths' key wait; a host that stops the show meanwhile only shortens it.
@@ -50,6 +54,7 @@ class Player {
 
   platform::Machine& machine_;
   PlayerOptions options_;
+  ShowWarnings warnings_;
   std::string how_;
 };
 

@@ -11,6 +11,8 @@ namespace {
 constexpr int kCarriageReturn = '\r';
 constexpr int kLineFeed = '\n';
 constexpr int kEndOfFileMark = 0x1A;
+// What a modern editor may put before the first line of a file it saves as UTF-8.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // The script's bytes, read through the DOS file services in blocks.
 class FileBuffer : public std::streambuf {
  public:
@@ -80,6 +82,10 @@ std::string ScriptFile::ReadLine() {
                              "longer than " + std::to_string(kMaxLineBytes >> 10) + " KiB");
     }
     line.push_back(static_cast<char>(c));
+  }
+  if (first_line_) {
+    first_line_ = false;
+    if (line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
   }
   return line;
 }

@@ -14,7 +14,8 @@ namespace vortelle::runner {
 // ends a line and a line feed right after it is skipped; a line feed on its own also ends a
 // line, so files written with bare line feeds read line by line too. Ctrl-Z (1Ah) marks the end
 // of the file, and a last line without a line end is read like any other. Every other byte, NUL
-// and bytes above 127 included, is part of the line.
+// and bytes above 127 included, is part of the line, except a UTF-8 byte-order mark at the very
+// start of the file, which is skipped (no script of the time starts with one).
 class ScriptFile {
  public:
   // Lines longer than this end the show with "Out of memory", as a string too long for the
@@ -36,6 +37,7 @@ class ScriptFile {
 
  private:
   std::unique_ptr<std::istream> in_;
+  bool first_line_ = true;
 };
 
 }  // namespace vortelle::runner

@@ -8,6 +8,7 @@
 #include "images/image_slots.hpp"
 #include "platform/machine.hpp"
 #include "runner/script_file.hpp"
+#include "runner/show_warnings.hpp"
 #include "runner/waits.hpp"
 #include "show/screen_state.hpp"
 #include "show/show_settings.hpp"
@@ -65,6 +66,7 @@ struct Show {
   std::string line;         // ScriptLine: the same after FoldLine
   ShowObserver* observer = nullptr;
   bool splash = true;  // false: start-up skips the title screen (test harnesses only)
+  ShowWarnings* warnings = nullptr;  // not owned; may be null
 
  private:
   platform::Machine* machine_;

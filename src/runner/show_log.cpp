@@ -9,6 +9,9 @@ void ShowLog::LineStarted(const Show& show) {
   // changes the show's timing.
   out_ << "tick " << show.machine().clock().Ticks() << " pass " << show.pass << " line "
        << show.line_number << ": " << platform::EscapeUnprintable(show.raw_line) << '\n';
+  // Written through at once, so that `tail -f` follows the show and a run that is killed keeps
+  // every line that ran.
+  out_.flush();
 }
 
 void ShowLog::ShowFinished(uint32_t tick, int exit_code, std::string_view how) {

@@ -169,6 +169,9 @@ void StartUp(Show& show) {
   show.script_name = ScriptNameFromTail(show.command_tail);
   show.slots.emplace(machine);
   show.script.emplace(ScriptFile::Open(machine.dos(), show.script_name));
+  if (show.warnings && show.script->AtEnd()) {
+    show.warnings->Warn(show.script_name + " is empty: the show ends after the splash screen", {});
+  }
 
   if (show.observer) show.observer->ScriptOpened(show);
   RunScript(show);

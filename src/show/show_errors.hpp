@@ -31,9 +31,14 @@ struct HerculesDriverMissing : ShowExit {};
 // A picture-loading failure: text mode, the message, program ends. The thrower only throws; the
 // Player switches to text mode and writes the message on the screen and to the terminal.
 struct LoadFailure : ShowExit {
-  explicit LoadFailure(std::string message) : message(std::move(message)) {}
+  explicit LoadFailure(std::string message, std::string file = {}, std::string reason = {})
+      : message(std::move(message)), file(std::move(file)), reason(std::move(reason)) {}
   // "Ran Out of memory for PCX arrays" or "An Error has occured loading file X"
   std::string message;
+  // For the terminal only: the file as the script names it, and why it failed when the thrower
+  // knows (empty when only a look at the file can tell).
+  std::string file;
+  std::string reason;
 };
 
 // The fatal error report: the standard message ("File not found", "Illegal function call", ...)

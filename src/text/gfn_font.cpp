@@ -53,7 +53,8 @@ Header ReadHeader(const std::vector<uint8_t>& bytes) {
 }
 
 [[noreturn]] void BadFont(const std::string& file_name, const std::string& why) {
-  throw show::FatalError("Bad font file " + file_name + ": " + why, file_name);
+  // The message names the file already; a detail would name it again.
+  throw show::FatalError("Bad font file " + file_name + ": " + why);
 }
 
 }  // namespace

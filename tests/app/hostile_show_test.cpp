@@ -160,7 +160,8 @@ TEST(HostileShows, FailLikeMissingFilesAndTouchNothingOutside) {
          return std::string("S.SPT");
        },
        1,
-       {"S.SPT " + pipe, "File not found: S.SPT"}},
+       // Refused before the show starts, in one line.
+       {"S.SPT " + pipe}},
       {"script linked from outside",
        [](const fs::path& show, const fs::path& outside) {
          fs::remove(show / "S.SPT");

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/dos.hpp"
+#include "platform/text.hpp"
 #include "runner/show_fixture.hpp"
 
 namespace vortelle {
@@ -19,9 +21,10 @@ struct Result {
   std::string output;  // stdout and stderr together
 };
 
-// Runs the vortelle binary with the arguments (already quoted for the shell).
-Result RunVortelle(const std::string& arguments) {
-  std::string command = kBinary.string() + " " + arguments + " 2>&1";
+// Runs the vortelle binary with the arguments (already quoted for the shell); `raw`: the arguments
+// are the whole command.
+Result RunVortelle(const std::string& arguments, bool raw = false) {
+  std::string command = (raw ? arguments : kBinary.string() + " " + arguments) + " 2>&1";
   Result result;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return result;
@@ -86,27 +89,57 @@ TEST_F(VortelleBinary, PlaysHeadlessWithKeysAndLogDeterministically) {
 }
 
 TEST_F(VortelleBinary, WrongOptionsGetOneLineAndTheUsageHint) {
-  for (std::string arguments : {"--bogus", "--headless --passes 0", "--headless --keys FOO@1",
-                                "--keys ESC@5", "--headless --adapter pc", "--speed warp",
-                                "--headless --screenshot-at 12", "a.spt b.spt"}) {
+  // What the line must say, beyond the option: what was given and what is allowed.
+  const std::pair<std::string, std::string> kCases[] = {
+      {"--bogus", "--bogus"},
+      {"--headless --passes 0", "--passes 0: give a whole number from 1 to 2147483647"},
+      {"--max-ticks -5", "--max-ticks -5: give a whole number from 0 to 4294967295"},
+      {"--scale 99", "--scale 99: give a whole number from 1 to 16"},
+      {"--free-memory lots", "--free-memory lots: give a whole number from 0 to"},
+      {"--headless --keys FOO@1", "unknown key name 'FOO'"},
+      {"--headless --keys SPACE@-3", "'SPACE@-3': the tick must be a whole number from 0 to"},
+      {"--keys ESC@5", "--keys: scripted input needs --headless"},
+      {"--headless --adapter pc",
+       "--adapter pc: give vga, vga-mono, ega, ega-mono, cga, "
+       "hercules or hercules-with-driver"},
+      {"--speed warp", "--speed warp: give max, fast, period or slow"},
+      {"--aspect wide", "--aspect wide: give 4:3 or square"},
+      {"-C /no/such/dir", "-C /no/such/dir: no such directory"},
+      {"--headless --screenshot-at 12", "'12': expected TICK=FILE"},
+      {"--run", "--run goes with --check"},
+      {"a.spt b.spt", "b.spt"},
+  };
+  for (const auto& [arguments, says] : kCases) {
     Result result = RunVortelle(arguments);
     EXPECT_EQ(result.exit_code, 2) << arguments;
     EXPECT_TRUE(result.output.starts_with("vortelle: ")) << result.output;
+    EXPECT_NE(result.output.find(says), std::string::npos) << result.output;
     EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 2) << result.output;
     EXPECT_NE(result.output.find("--help"), std::string::npos) << result.output;
   }
-  EXPECT_EQ(RunVortelle("--help").exit_code, 0);
+}
+
+TEST_F(VortelleBinary, HelpAndVersionReadPlainly) {
+  Result help = RunVortelle("--help");
+  EXPECT_EQ(help.exit_code, 0);
+  // None of the option library's notation; the defaults as the code has them.
+  for (std::string notation : {"INT in", ":{", "DIR:DIR", "Excludes", "Needs:", "TEXT"}) {
+    EXPECT_EQ(help.output.find(notation), std::string::npos) << notation << "\n" << help.output;
+  }
+  EXPECT_NE(help.output.find("(default " + std::to_string(platform::Dos::kDefaultFreeMemory)),
+            std::string::npos);
+  for (std::string key : {"Ctrl+Q", "Ctrl+P", "Ctrl+F", "Ctrl+S", "F11"}) {
+    EXPECT_NE(help.output.find(key), std::string::npos) << key;
+  }
   Result version = RunVortelle("--version");
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_TRUE(version.output.starts_with("vortelle ")) << version.output;
+  EXPECT_NE(version.output.find("libpng "), std::string::npos) << version.output;
 }
 
 TEST_F(VortelleBinary, FailuresGiveTheirMessagesAndExitCodes) {
   dir.Write("BAD.SPT", "LOAD NOBLANK\r\n");
   std::string in_dir = "--headless -C " + Quoted(dir.path());
-  Result missing = RunVortelle(in_dir + " nothing.spt");
-  EXPECT_EQ(missing.exit_code, 1);
-  EXPECT_EQ(missing.output, "File not found: NOTHING.SPT\nHit any key to return to system\n");
 
   Result error = RunVortelle(in_dir + " bad.spt");
   EXPECT_EQ(error.exit_code, 1);
@@ -128,15 +161,63 @@ TEST_F(VortelleBinary, DemoPlaysTheSourceTreesDemoFromTheBuildTree) {
   EXPECT_EQ(both.exit_code, 2) << both.output;
 }
 
-TEST_F(VortelleBinary, AScriptNamedByItsPathPlaysInItsOwnDirectory) {
-  // As a file manager starts the player: the script's full path, from another directory. The
-  // font at start-up and the log's first line show that the show ran in the script's directory.
-  dir.Write("Show.spt", "BORDER 3\r\n");
+TEST_F(VortelleBinary, EveryFormOfTheShowsPathFindsTheSameFiles) {
+  // The script loads a picture that only the show's directory holds; the log shows the whole
+  // show ran there. The byte-order mark of a modern editor does not hide the first line.
+  std::filesystem::create_directory(dir.path() / "show");
+  std::filesystem::copy_file(dir.path() / "HELV12.GFN", dir.path() / "show" / "HELV12.GFN");
+  dir.Write("show/P.PCX", "\x0A");
+  dir.Write("show/VORTELLE.SPT",
+            "\xEF\xBB\xBF"
+            "BORDER 3\r\nLOAD P.PCX 1\r\n");
   std::filesystem::path log = dir.path() / "show.log";
-  Result result = RunVortelle("--headless --speed max --log " + Quoted(log) + " " +
-                              Quoted(dir.path() / "Show.spt"));
-  EXPECT_EQ(result.exit_code, 0) << result.output;
-  EXPECT_NE(ReadText(log).find("line 1: BORDER 3\n"), std::string::npos) << ReadText(log);
+  const std::string show = Quoted(dir.path() / "show");
+  for (std::string form : {Quoted(dir.path() / "show" / "vortelle.spt"),
+                           "-C " + show + " VORTELLE.SPT", "-C " + show}) {
+    SCOPED_TRACE(form);
+    Result result = RunVortelle("--headless --speed max --quiet --log " + Quoted(log) + " " + form);
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(ReadText(log),
+              "tick 90 pass 1 line 1: BORDER 3\ntick 90 pass 1 line 2: LOAD P.PCX 1\n"
+              "tick 90 end: end of script (exit code 0)\n");
+  }
+}
+
+TEST_F(VortelleBinary, AShowThatCannotStartSaysWhyInOneLineAtOnce) {
+  // Reported before the emulated PC starts: no splash screen, no key to wait for.
+  std::filesystem::create_directory(dir.path() / "nofont");
+  std::filesystem::create_directory(dir.path() / "DIR.SPT");
+  dir.Write("nofont/VORTELLE.SPT", "BORDER 1\r\n");
+  dir.Write("SHOWS.SPT", "BORDER 1\r\n");
+  const std::string here = dir.path().lexically_normal().string();
+  struct Case {
+    std::string arguments;
+    std::string message;
+  };
+  const Case kCases[] = {
+      {"-C " + Quoted(dir.path()) + " nothing.spt",
+       "the show script NOTHING.SPT: not found in " + here},
+      {"-C " + Quoted(dir.path()) + " dir.spt", "DIR.SPT not opened: it is a directory"},
+      {"-C " + Quoted(dir.path()) + " shos.spt",
+       "the show script SHOS.SPT: not found in " + here + "; SHOWS.SPT is there"},
+      {Quoted(dir.path() / "none" / "X.SPT"),
+       "the show script X.SPT: the directory " + here + "/none is not found"},
+      {Quoted(dir.path() / "nofont" / "VORTELLE.SPT"),
+       "the font HELV12.GFN: not found in " + here + "/nofont"},
+  };
+  for (const Case& c : kCases) {
+    for (std::string host : {"--headless ", ""}) {
+      SCOPED_TRACE(host + c.arguments);
+      // The window's case runs without a display: the message comes before any window.
+      Result result = RunVortelle(
+          "env -u DISPLAY -u WAYLAND_DISPLAY " + kBinary.string() + " " + host + c.arguments,
+          /*raw=*/true);
+      EXPECT_EQ(result.exit_code, 1);
+      EXPECT_TRUE(result.output.starts_with("vortelle: " + c.message)) << result.output;
+      EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
+    }
+  }
 }
 
 TEST_F(VortelleBinary, CheckReportsAndSetsTheExitCode) {

@@ -66,14 +66,15 @@ TEST(ScriptedInput, ParsesKeysAndButtons) {
 TEST(ScriptedInput, NamesTheBadItem) {
   const std::pair<std::string, std::string> kCases[] = {
       {"ENTER", "'ENTER'"},
-      {"ENTER@", "not a number"},
+      {"ENTER@", "the tick must be a whole number from 0 to 4294967295"},
       {"FOO@3", "unknown key name 'FOO'"},
       {"A@1,,B@2", "''"},
-      {"A@-5", "not a number"},
+      {"A@-5", "whole number"},
       {"RIGHT@130-120", "after the press"},
       {"A@5-9", "only mouse buttons"},
-      {"A@99999999999", "not a number"},
-      {"A@1x", "not a number"},
+      {"A@99999999999", "whole number"},
+      {"A@1x", "whole number"},
+      {"LEFT@1-x", "the release tick must be a whole number"},
   };
   for (const auto& [list, part] : kCases) {
     auto input = ParseScriptedInput(list);

@@ -61,7 +61,7 @@ TEST(TickEventsHost, ScreenshotThatCannotBeWrittenIsReported) {
     return platform::Result<void>(platform::Error{"disk full"});
   };
   EXPECT_EQ(run.Play("DELAY 1\r\n", options), runner::kExitOk);
-  EXPECT_EQ(run.err.str(), "vortelle: cannot write screenshot x.png: disk full\n");
+  EXPECT_EQ(run.err.str(), "vortelle: screenshot at tick 95: disk full\n");
   EXPECT_TRUE(run.host->OutputFailed());
 }
 

@@ -149,7 +149,7 @@ class WindowOnX : public ::testing::Test {
   }
 
   void Open(hosts::WindowOptions options) {
-    options.title = "VortelleTest";
+    options.show_name = "WindowOnX";
     auto host = hosts::WindowHost::Open(options);
     ASSERT_TRUE(host) << host.error().message;
     host_ = std::move(*host);
@@ -175,7 +175,7 @@ class WindowOnX : public ::testing::Test {
   std::optional<testing::XImage> Screenshot() {
     std::string file = ::testing::TempDir() + "window_" + std::to_string(getpid()) + ".xwd";
     testing::CommandResult r = testing::RunCommand(
-        "xwd -silent -id $(xdotool search --name '^VortelleTest$' | head -1) -out " + file);
+        "xwd -silent -id $(xdotool search --name '^Vortelle - WindowOnX$' | head -1) -out " + file);
     if (r.exit_code != 0) return std::nullopt;
     auto image = testing::ReadXwd(file);
     std::remove(file.c_str());
@@ -240,7 +240,7 @@ TEST_F(WindowOnX, FourByThreeStretchesTheRowsAndTextModeShowsTheConsole) {
 TEST_F(WindowOnX, KeysTypedInTheWindowReachTheKeyboardBuffer) {
   Open({Aspect::Square, 1, false, ""});
   testing::BackgroundCommand typing(
-      "xdotool search --sync --name '^VortelleTest$' windowfocus --sync && "
+      "xdotool search --sync --name '^Vortelle - WindowOnX$' windowfocus --sync && "
       "xdotool key a Return Up F1 shift+Tab F11 Escape");
   std::vector<std::string> keys;
   EXPECT_TRUE(IdleUntil([&] {
@@ -263,7 +263,7 @@ TEST_F(WindowOnX, PointerAndButtonsBecomeTheDriversState) {
   // the focus as the pointer enters it, and a click in the same instant only focuses; the
   // pause lets the press count.
   testing::BackgroundCommand mouse(
-      "xdotool search --sync --name '^VortelleTest$' mousemove --window %1 320 240 "
+      "xdotool search --sync --name '^Vortelle - WindowOnX$' mousemove --window %1 320 240 "
       "sleep 0.2 mousedown 3");
   EXPECT_TRUE(IdleUntil([&] { return machine_->mouse().GetState().buttons != 0; }));
   EXPECT_EQ(mouse.Finish(), 0);

@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -71,13 +72,41 @@ class WindowShow : public ::testing::Test {
     std::ofstream out(dir_ / "SHOW.SPT", std::ios::binary);
     for (const std::string& line : lines) out << line << "\r\n";
   }
+  // Plays SHOW.SPT with the show's directory as the current one, the run log in show.log.
   void StartWindow() {
     show_ = std::make_unique<testing::Process>(
-        std::vector<std::string>{kVortelle.string(), "-C", dir_.string(), "--aspect", "square",
-                                 "--scale", "1", "SHOW.SPT"},
+        std::vector<std::string>{
+            "sh", "-c",
+            "cd \"$0\" && exec \"$1\" --aspect square --scale 1 --log show.log "
+            "SHOW.SPT",
+            dir_.string(), kVortelle.string()},
         (dir_ / "window.log").string());
     ASSERT_TRUE(show_->started());
   }
+  std::string RunLog() {
+    std::ifstream in(dir_ / "show.log");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // The tick at which the log says a script line started.
+  int TickOfLine(int line) {
+    std::string log = RunLog();
+    size_t at = log.find(" line " + std::to_string(line) + ":");
+    if (at == std::string::npos) return -1;
+    size_t start = log.rfind("tick ", at);
+    return std::stoi(log.substr(start + 5));
+  }
+  bool TitleIs(const std::string& pattern) {
+    return testing::RunCommand("xdotool search --name '" + pattern + "' >/dev/null").exit_code == 0;
+  }
+  // Presses keys and holds them down in the window.
+  void Hold(const std::string& keys) {
+    testing::CommandResult r = testing::RunCommand(
+        "xdotool search --sync --name '^Vortelle' windowfocus --sync && xdotool keydown " + keys +
+        " 2>&1");
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+  }
+  // Lets go of them, wherever the window is by now.
+  void Release(const std::string& keys) { testing::RunCommand("xdotool keyup " + keys); }
   std::string ShowOutput() {
     std::ifstream in(dir_ / "window.log");
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -186,6 +215,69 @@ TEST_F(WindowShow, WindowShowsWhatTheHeadlessScreenshotShows) {
   EXPECT_EQ(wrong, 0) << "pixels that differ from the headless screenshot";
   Type("Escape");
   EXPECT_EQ(show_->Wait(5'000), 0) << ShowOutput();
+}
+
+TEST_F(WindowShow, CtrlQQuitsDuringTheSplashScreen) {
+  WriteScript({"CLR 1,2", "DELAY 99"});
+  StartWindow();
+  Type("ctrl+q");
+  EXPECT_EQ(show_->Wait(3'000), 0) << ShowOutput();
+  // The splash screen takes five seconds; the script never began.
+  EXPECT_EQ(RunLog().find(" line 1:"), std::string::npos) << RunLog();
+  EXPECT_NE(RunLog().find("end: quit with Ctrl+Q (exit code 0)"), std::string::npos) << RunLog();
+}
+
+TEST_F(WindowShow, PauseHoldsTheClockAndFastForwardRunsThroughAWait) {
+  WriteScript({"CLR 1,2", "DELAY 2", "CLR 1,4", "DELAY 30", "CLR 1,1"});
+  StartWindow();
+  auto shot = WatchFor([&](const testing::XImage& s) { return Centre(s) == kGreen; });
+  ASSERT_TRUE(shot && Centre(*shot) == kGreen) << ShowOutput();
+  Type("ctrl+p");
+  EXPECT_TRUE(TitleIs("^Vortelle - SHOW.SPT \\(paused\\)$"));
+  // Three seconds of the wall clock, paused: the two-second DELAY is still on.
+  EXPECT_FALSE(show_->Wait(3'000));
+  shot = Screenshot();
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(Centre(*shot), kGreen);
+  EXPECT_EQ(TickOfLine(3), -1) << RunLog();
+  Type("ctrl+p");
+  EXPECT_TRUE(TitleIs("^Vortelle - SHOW.SPT$"));
+  shot = WatchFor([&](const testing::XImage& s) { return Centre(s) == kRed; });
+  ASSERT_TRUE(shot && Centre(*shot) == kRed) << ShowOutput();
+  // The emulated clock stood still while paused: the DELAY took its two seconds of ticks.
+  EXPECT_LE(TickOfLine(3) - TickOfLine(2), 2 * 18 + 2) << RunLog();
+
+  // Held down, fast forward runs the 30-second DELAY out in a moment of real time.
+  const auto start = std::chrono::steady_clock::now();
+  Hold("ctrl+f");
+  std::optional<int> exit_code = show_->Wait(5'000);
+  const auto took = std::chrono::steady_clock::now() - start;
+  Release("ctrl+f");
+  EXPECT_EQ(exit_code, 0) << ShowOutput();
+  EXPECT_LT(took, std::chrono::milliseconds(1'000));
+  EXPECT_GE(TickOfLine(5) - TickOfLine(4), 30 * 18) << RunLog();
+}
+
+TEST_F(WindowShow, CtrlSSavesAScreenshotAndAKilledRunKeepsItsLog) {
+  WriteScript({"CLR 1,2", "DELAY 99"});
+  StartWindow();
+  auto shot = WatchFor([&](const testing::XImage& s) { return Centre(s) == kGreen; });
+  ASSERT_TRUE(shot && Centre(*shot) == kGreen) << ShowOutput();
+  Type("ctrl+s");
+  const fs::path saved = dir_ / "SHOW-001.png";
+  for (int i = 0; i < 100 && !fs::exists(saved); ++i) show_->Wait(50);
+  ASSERT_TRUE(fs::exists(saved)) << ShowOutput();
+  EXPECT_FALSE(show_->Wait(200));  // the show goes on
+  auto png = ReadPng(saved);
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->At(320, 175), static_cast<uint32_t>(kGreen));
+  EXPECT_NE(ShowOutput().find("SHOW-001.png"), std::string::npos) << ShowOutput();
+
+  // Killed in its DELAY, the show leaves the lines that ran in its log.
+  show_->Kill();
+  show_->Wait(5'000);
+  EXPECT_EQ(RunLog(), "tick " + std::to_string(TickOfLine(1)) + " pass 1 line 1: CLR 1,2\ntick " +
+                          std::to_string(TickOfLine(2)) + " pass 1 line 2: DELAY 99\n");
 }
 
 }  // namespace

@@ -151,6 +151,10 @@ class Process {
   Process& operator=(const Process&) = delete;
 
   bool started() const { return pid_ > 0; }
+  // Ends the program as a crash or `kill -9` would, giving it no chance to tidy up.
+  void Kill() {
+    if (pid_ > 0) kill(pid_, SIGKILL);
+  }
   // The exit code, once the program has ended; nullopt while it still runs.
   std::optional<int> Poll() {
     if (pid_ <= 0) return exit_code_;

@@ -64,7 +64,8 @@ TEST(Player, EmptyScriptEndsThroughEndShow) {
   EXPECT_EQ(run.machine->console().CursorColumn(), 1);
   EXPECT_EQ(run.machine->console().RowText(1), "");
   EXPECT_EQ(run.machine->console().At(1, 1).attribute, 0x07);
-  EXPECT_EQ(run.err.str(), "");
+  EXPECT_EQ(run.err.str(),
+            "vortelle: warning: VORTELLE.SPT is empty: the show ends after the splash screen\n");
 }
 
 TEST(Player, WithoutAMouseDriverMouseOnStartsFalse) {

@@ -44,6 +44,17 @@ TEST(ScriptFile, SplitsLines) {
       {"\x1A", {}},
       {"A\0B\xFF\xE9\r"s, {"A\0B\xFF\xE9"s}},  // NUL and bytes above 127 are kept
       {"\r", {""}},
+      {"\xEF\xBB\xBF"
+       "COLOR 1\r\n\xEF\xBB\xBF"
+       "B",
+       {"COLOR 1",
+        "\xEF\xBB\xBF"
+        "B"}},  // a BOM only at the start
+      {"\xEF\xBB\xBF", {""}},
+      {"\xEF\xBB"
+       "A",
+       {"\xEF\xBB"
+        "A"}},
   };
   for (const LinesCase& c : kCases) {
     EXPECT_EQ(ReadAll(c.bytes), c.lines) << ::testing::PrintToString(c.bytes);

@@ -105,6 +105,7 @@ struct PlayOptions {
   HostFactory make_host = MakeHeadlessHost;
   platform::MachineOptions machine = Defaults();
   bool write_font = true;
+  bool warnings = true;
 
   static platform::MachineOptions Defaults() {
     platform::MachineOptions options;
@@ -139,6 +140,7 @@ class ShowRun {
     player.command_tail = options.command_tail;
     player.passes = options.passes;
     player.observer = &tee;
+    player.warnings = options.warnings;
     exit_code = runner::Player(*machine, player).Run();
     return exit_code;
   }

@@ -120,6 +120,8 @@ TEST(GfnFont, RejectsBrokenFilesWithAFatalError) {
       ADD_FAILURE() << "loaded";
     } catch (const show::FatalError& e) {
       EXPECT_EQ(e.message().rfind(c.message, 0), 0u) << e.message();
+      // The report is message and detail: the file is named once.
+      EXPECT_EQ(e.message().find("X.GFN") == std::string::npos, e.detail() == "X.GFN");
     }
     EXPECT_EQ(fonts.slots[0].glyphs[34].points, "");  // nothing half-loaded
   }

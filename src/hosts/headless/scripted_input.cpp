@@ -31,11 +31,11 @@ platform::Result<ScriptedInput> ParseItem(std::string_view item) {
   ScriptedInput input;
   size_t dash = when.find('-');
   std::optional<uint32_t> tick = ParseTick(when.substr(0, dash));
-  if (!tick) return fail("the tick is not a number");
+  if (!tick) return fail("the tick must be a whole number from 0 to 4294967295");
   input.tick = *tick;
   if (dash != std::string_view::npos) {
     std::optional<uint32_t> release = ParseTick(when.substr(dash + 1));
-    if (!release) return fail("the release tick is not a number");
+    if (!release) return fail("the release tick must be a whole number from 0 to 4294967295");
     if (*release <= *tick) return fail("the release tick must come after the press");
     input.release_tick = release;
   }

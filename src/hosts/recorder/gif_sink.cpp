@@ -215,4 +215,9 @@ void GifSink::Abandon() {
   out_->Abandon();
 }
 
+std::string GifLibraryVersion() {
+  return "giflib " + std::to_string(GIFLIB_MAJOR) + "." + std::to_string(GIFLIB_MINOR) + "." +
+         std::to_string(GIFLIB_RELEASE);
+}
+
 }  // namespace vortelle::hosts

@@ -71,4 +71,7 @@ class GifSink : public FrameSink {
   uint64_t frames_queued_ = 0;
 };
 
+// "giflib 5.2.1": the GIF library in use.
+std::string GifLibraryVersion();
+
 }  // namespace vortelle::hosts

@@ -12,6 +12,15 @@ namespace vortelle::hosts {
 
 enum class RecordFormat { Gif, Mp4, WebM, Y4m, PngFrames };
 
+// Frames a second: of video, Y4M and PNG frames unless asked otherwise; the most any recording
+// may have; the most a GIF has (browsers show a GIF frame of less than 2/100 s for 1/10 s).
+constexpr uint32_t kDefaultRecordFps = 60;
+constexpr uint32_t kMostRecordFps = 240;
+constexpr uint32_t kMostGifFps = 50;
+
+// The formats' names, as --format takes them.
+inline constexpr std::string_view kRecordFormatNames[] = {"gif", "mp4", "webm", "y4m", "png"};
+
 // The formats by name, as --format takes them: gif, mp4, webm, y4m, png.
 std::optional<RecordFormat> RecordFormatFromName(std::string_view name);
 // The format a file name's extension says, in any case: .gif, .mp4, .webm, .y4m, .png.

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <optional>
+#include <system_error>
 
 #include "hosts/drawing_pace.hpp"
 #include "hosts/frame.hpp"
 #include "hosts/pc_keys.hpp"
+#include "hosts/screenshot.hpp"
 #include "hosts/window/key_strings.hpp"
 
 namespace vortelle::hosts {
@@ -19,6 +22,12 @@ namespace {
 constexpr uint64_t kPresentShare = 4;
 // While drawing, events are looked at no more often than this.
 constexpr uint64_t kDrawingPumpUs = 2'000;
+// While paused, the window still answers to its events this often.
+constexpr int kPausedWaitMs = 100;
+// The window can be made no smaller than this share of its size at scale 1.
+constexpr int kMinimumSizeDivisor = 4;
+// Ctrl+S numbers its screenshots up to this.
+constexpr int kMostScreenshots = 9999;
 
 uint64_t SteadyNanoseconds() {
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -39,7 +48,28 @@ uint16_t ButtonBit(uint8_t sdl_button) {
   }
 }
 
+// Two white bars on a black square in the picture's top-right corner, drawn over the frame in
+// the window only: the show's screen stays as it is.
+void DrawPauseMark(SDL_Renderer* renderer, const Rect& picture) {
+  const int unit = std::max(2, picture.h / 48);
+  SDL_Rect back{picture.x + picture.w - 7 * unit, picture.y + 2 * unit, 5 * unit, 5 * unit};
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderFillRect(renderer, &back);
+  SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
+  SDL_Rect left{back.x + unit, back.y + unit, unit, 3 * unit};
+  SDL_Rect right{back.x + 3 * unit, back.y + unit, unit, 3 * unit};
+  SDL_RenderFillRect(renderer, &left);
+  SDL_RenderFillRect(renderer, &right);
+}
+
 }  // namespace
+
+std::string WindowLibraryVersion() {
+  SDL_version linked{};
+  SDL_GetVersion(&linked);
+  return "SDL " + std::to_string(linked.major) + "." + std::to_string(linked.minor) + "." +
+         std::to_string(linked.patch);
+}
 
 void WindowHost::SdlDeleter::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
 void WindowHost::SdlDeleter::operator()(SDL_Renderer* renderer) const {
@@ -94,14 +124,24 @@ platform::Result<std::unique_ptr<WindowHost>> WindowHost::Open(const WindowOptio
 
   SDL_Rect usable{0, 0, 1024, 768};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
-  int scale = options.scale > 0 ? options.scale
-                                : LargestScaleThatFits(options.aspect, {usable.w, usable.h});
+  // A window larger than the desktop would open partly off the screen.
+  const int fits = LargestScaleThatFits(options.aspect, {usable.w, usable.h});
+  int scale = options.scale > 0 ? std::min(options.scale, fits) : fits;
+  if (options.scale > fits && options.notes) {
+    *options.notes << "vortelle: --scale " << options.scale << " does not fit the desktop ("
+                   << usable.w << " x " << usable.h << "); the window starts at scale " << scale
+                   << '\n';
+  }
   Size size = WindowSizeForScale(options.aspect, scale);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  host->window_.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                       SDL_WINDOWPOS_CENTERED, size.w, size.h, flags));
+  host->window_.reset(SDL_CreateWindow("Vortelle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       size.w, size.h, flags));
   if (!host->window_) return unavailable(std::string("window: ") + SDL_GetError());
+  Size smallest = WindowSizeForScale(options.aspect, 1);
+  SDL_SetWindowMinimumSize(host->window_.get(), smallest.w / kMinimumSizeDivisor,
+                           smallest.h / kMinimumSizeDivisor);
+  host->UpdateTitle();
   host->renderer_.reset(SDL_CreateRenderer(host->window_.get(), -1, SDL_RENDERER_ACCELERATED));
   if (!host->renderer_) {
     host->renderer_.reset(SDL_CreateRenderer(host->window_.get(), -1, SDL_RENDERER_SOFTWARE));
@@ -112,7 +152,10 @@ platform::Result<std::unique_ptr<WindowHost>> WindowHost::Open(const WindowOptio
 }
 
 WindowHost::WindowHost(const WindowOptions& options)
-    : aspect_(options.aspect), fullscreen_(options.fullscreen) {}
+    : aspect_(options.aspect),
+      fullscreen_(options.fullscreen),
+      show_name_(options.show_name),
+      screenshot_directory_(options.screenshot_directory) {}
 
 WindowHost::~WindowHost() = default;
 
@@ -144,24 +187,49 @@ bool WindowHost::Start() {
 
 uint64_t WindowHost::WallMicroseconds() const { return (SteadyNanoseconds() - start_ns_) / 1000; }
 
-void WindowHost::Idle(platform::Machine& machine, platform::WaitKind /*kind*/) {
+uint64_t WindowHost::EmulatedTarget() const {
+  int64_t target = static_cast<int64_t>(WallMicroseconds()) - anchor_us_;
+  return target > 0 ? static_cast<uint64_t>(target) : 0;
+}
+
+void WindowHost::Reanchor(const platform::Machine& machine) {
+  anchor_us_ = static_cast<int64_t>(WallMicroseconds()) -
+               static_cast<int64_t>(machine.clock().NowMicroseconds());
+}
+
+void WindowHost::Idle(platform::Machine& machine, platform::WaitKind kind) {
   platform::Clock& clock = machine.clock();
-  clock.AdvanceTo(WallMicroseconds());
-  WaitUntil(machine, platform::Clock::MicrosecondsAtTick(clock.Ticks() + 1),
-            /*stop_on_input=*/true);
-  clock.AdvanceTo(WallMicroseconds());
+  clock.AdvanceTo(EmulatedTarget());
+  const uint64_t next_tick = platform::Clock::MicrosecondsAtTick(clock.Ticks() + 1);
+  if (fast_forward_ && kind == platform::WaitKind::Time) {
+    KeepResponsive(machine);
+    if (fast_forward_) {
+      clock.AdvanceTo(next_tick);
+      return;
+    }
+  }
+  // A wait for the viewer is a wait in real time, fast forward or not.
+  if (fast_forward_) Reanchor(machine);
+  WaitUntil(machine, next_tick, /*stop_on_input=*/true);
+  clock.AdvanceTo(EmulatedTarget());
+}
+
+void WindowHost::KeepResponsive(platform::Machine& machine) {
+  PumpEvents(machine);
+  HoldWhilePaused(machine);
+  PresentIfDue(machine, WallMicroseconds());
 }
 
 void WindowHost::DrawingProgress(platform::Machine& machine) {
-  uint64_t now = WallMicroseconds();
-  if (std::optional<uint64_t> until = PaceDrawing(machine.clock(), now)) {
+  if (fast_forward_) {
+    if (WallMicroseconds() - last_pump_us_ >= kDrawingPumpUs) KeepResponsive(machine);
+    return;
+  }
+  if (std::optional<uint64_t> until = PaceDrawing(machine.clock(), EmulatedTarget())) {
     WaitUntil(machine, *until, /*stop_on_input=*/false);
     return;
   }
-  if (now - last_pump_us_ >= kDrawingPumpUs) {
-    PumpEvents(machine);
-    PresentIfDue(machine, now);
-  }
+  if (WallMicroseconds() - last_pump_us_ >= kDrawingPumpUs) KeepResponsive(machine);
 }
 
 void WindowHost::ModeChanged(platform::Machine& /*machine*/) { mode_changed_ = true; }
@@ -169,17 +237,112 @@ void WindowHost::ModeChanged(platform::Machine& /*machine*/) { mode_changed_ = t
 void WindowHost::WaitUntil(platform::Machine& machine, uint64_t until_us, bool stop_on_input) {
   while (true) {
     bool input = PumpEvents(machine);
+    HoldWhilePaused(machine);
     WarpPointerIfMoved(machine);
     uint64_t now = WallMicroseconds();
     PresentIfDue(machine, now);
     if (input && stop_on_input) return;
-    if (now >= until_us) return;
-    uint64_t wake = until_us;
-    if (FrameWanted(machine)) wake = std::min(wake, last_present_us_ + FrameIntervalUs());
+    if (fast_forward_) return;
+    // `until_us` is emulated time; the wait until then, and until the next frame, is wall time.
+    uint64_t emulated = EmulatedTarget();
+    if (emulated >= until_us) return;
+    uint64_t wait_us = until_us - emulated;
+    if (FrameWanted(machine)) {
+      uint64_t frame_due = last_present_us_ + FrameIntervalUs();
+      wait_us = std::min(wait_us, frame_due > now ? frame_due - now : 0);
+    }
     // Whole milliseconds, rounded up, and at least one, so the loop never spins.
-    uint64_t wait_ms = wake > now ? (wake - now + 999) / 1000 : 1;
+    uint64_t wait_ms = wait_us > 0 ? (wait_us + 999) / 1000 : 1;
     SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint64_t>(wait_ms, 1000)));
   }
+}
+
+void WindowHost::HoldWhilePaused(platform::Machine& machine) {
+  if (!paused_) return;
+  present_needed_ = true;
+  while (paused_) {
+    PresentIfDue(machine, WallMicroseconds());
+    SDL_WaitEventTimeout(nullptr, kPausedWaitMs);
+    PumpEvents(machine);
+  }
+  Reanchor(machine);
+  present_needed_ = true;
+}
+
+bool WindowHost::HandlePlayerKey(platform::Machine& machine, const SDL_Event& event) {
+  const SDL_Keycode key = event.key.keysym.sym;
+  const bool ctrl = (event.key.keysym.mod & KMOD_CTRL) != 0;
+  if (event.type == SDL_KEYUP) {
+    // Fast forward lasts while both keys are held.
+    if (fast_forward_ && (key == SDLK_f || key == SDLK_LCTRL || key == SDLK_RCTRL)) {
+      SetFastForward(machine, false);
+    }
+    return false;
+  }
+  if (ctrl && key == SDLK_q) {
+    throw platform::StopRequested{platform::StopRequested::Kind::Quit, "", "quit with Ctrl+Q"};
+  }
+  if (key == SDLK_PAUSE || (ctrl && key == SDLK_p)) {
+    if (!event.key.repeat) {
+      paused_ = !paused_;
+      present_needed_ = true;
+      UpdateTitle();
+    }
+    return true;
+  }
+  if (ctrl && key == SDLK_f) {
+    SetFastForward(machine, true);
+    return true;
+  }
+  if (ctrl && key == SDLK_s) {
+    if (!event.key.repeat) SaveScreenshot(machine);
+    return true;
+  }
+  return false;
+}
+
+void WindowHost::SetFastForward(platform::Machine& machine, bool on) {
+  if (fast_forward_ == on) return;
+  fast_forward_ = on;
+  // The emulated clock ran ahead of the wall clock; from here it keeps pace again.
+  if (!on) Reanchor(machine);
+  UpdateTitle();
+}
+
+void WindowHost::SaveScreenshot(platform::Machine& machine) {
+  if (machine.Mode() != platform::DisplayMode::Graphics640x350) {
+    machine.out() << "vortelle: no screenshot: the screen shows text, not a picture\n";
+    return;
+  }
+  std::string stem = show_name_.empty() ? "vortelle" : show_name_;
+  if (size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0) stem.resize(dot);
+  std::error_code ec;
+  for (int number = 1; number <= kMostScreenshots; ++number) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "-%03d.png", number);
+    std::filesystem::path file = screenshot_directory_ / (stem + suffix);
+    if (std::filesystem::exists(std::filesystem::symlink_status(file, ec))) continue;
+    platform::Result<void> written = WritePagePng(machine.video(), platform::kFrontPage, file);
+    if (written) {
+      // Said at once: the terminal may be a pipe, and the show may run on for long.
+      machine.out() << "vortelle: screenshot saved as " << file.string() << std::endl;
+    } else {
+      machine.err() << "vortelle: screenshot: " << written.error().message << '\n';
+    }
+    return;
+  }
+  machine.err() << "vortelle: no screenshot: " << kMostScreenshots << " are there already\n";
+}
+
+void WindowHost::UpdateTitle() {
+  std::string title = "Vortelle";
+  if (!show_name_.empty()) title += " - " + show_name_;
+  if (paused_) {
+    title += " (paused)";
+  } else if (fast_forward_) {
+    title += " (fast forward)";
+  }
+  SDL_SetWindowTitle(window_.get(), title.c_str());
 }
 
 bool WindowHost::PumpEvents(platform::Machine& machine) {
@@ -210,6 +373,8 @@ bool WindowHost::HandleEvent(platform::Machine& machine, const SDL_Event& event)
           present_needed_ = true;
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+          // Nor do keys: fast forward ends with the focus.
+          SetFastForward(machine, false);
           // Buttons released outside the window never report their release.
           if (buttons_ != 0) {
             buttons_ = 0;
@@ -221,7 +386,13 @@ bool WindowHost::HandleEvent(platform::Machine& machine, const SDL_Event& event)
           break;
       }
       return false;
+    case SDL_KEYUP:
+      HandlePlayerKey(machine, event);
+      return false;
     case SDL_KEYDOWN: {
+      if (HandlePlayerKey(machine, event)) return false;
+      // A paused show takes no input: it would all arrive at once on resuming.
+      if (paused_) return false;
       SDL_Keycode key = event.key.keysym.sym;
       Uint16 modifiers = event.key.keysym.mod;
       if (IsFullscreenToggle(key, modifiers)) {
@@ -234,6 +405,7 @@ bool WindowHost::HandleEvent(platform::Machine& machine, const SDL_Event& event)
       return true;
     }
     case SDL_TEXTINPUT: {
+      if (paused_) return false;
       std::string keys = KeyStringForText(event.text.text);
       for (char c : keys) machine.keyboard().Push(std::string(1, c));
       return !keys.empty();
@@ -246,7 +418,7 @@ bool WindowHost::HandleEvent(platform::Machine& machine, const SDL_Event& event)
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       uint16_t bit = ButtonBit(event.button.button);
-      if (bit == 0) return false;
+      if (bit == 0 || (paused_ && event.type == SDL_MOUSEBUTTONDOWN)) return false;
       DriverPoint p = DriverPointFromWindow(PictureRect(), event.button.x, event.button.y);
       machine.mouse().HostMove(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y));
       if (event.type == SDL_MOUSEBUTTONDOWN) {
@@ -411,6 +583,7 @@ void WindowHost::Present(platform::Machine& machine) {
     SDL_RenderCopy(renderer_.get(), pointer_.get(), nullptr, &at);
     SDL_RenderSetClipRect(renderer_.get(), nullptr);
   }
+  if (paused_) DrawPauseMark(renderer_.get(), pic);
   SDL_RenderPresent(renderer_.get());
 }
 

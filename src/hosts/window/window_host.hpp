@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,8 +23,16 @@ struct WindowOptions {
   Aspect aspect = Aspect::Monitor4x3;
   int scale = 0;  // the starting size in whole steps; 0 for the largest that fits the desktop
   bool fullscreen = false;
-  std::string title = "Vortelle";
+  // The show's name for the title bar ("Vortelle - NAME") and for the names of screenshots.
+  std::string show_name;
+  // Where Ctrl+S saves its screenshots.
+  std::filesystem::path screenshot_directory = ".";
+  // Where a note about the window's size goes.
+  std::ostream* notes = &std::cerr;
 };
+
+// "SDL 2.26.5": the version of the window library in use.
+std::string WindowLibraryVersion();
 
 // The host of a person at a desktop: the show plays in a window, in real time.
 //
@@ -35,6 +45,13 @@ struct WindowOptions {
 // uploaded only when it changed, at most once per refresh of the display. Keys become key strings
 // in the keyboard buffer; the pointer's place in the picture and the buttons become the mouse
 // driver's state. Closing the window or Ctrl+C in the terminal ends the show with exit code 0.
+//
+// A few keys belong to the player and never reach the show, all of them combinations the show's
+// keyboard never sees: Ctrl+Q quits at any moment; Pause or Ctrl+P stops the emulated clock until
+// pressed again (the picture shows a pause mark, the title says so); holding Ctrl+F lets drawing
+// and waits run at full speed; Ctrl+S saves the screen as a numbered PNG. Emulated time keeps an
+// anchor to the wall clock that is set afresh after a pause or a fast forward, so the show goes
+// on from where it was, not from where the wall clock is.
 class WindowHost : public platform::Host {
  public:
   // Opens the window. When no window can be opened (no display), fails with one line that says
@@ -84,6 +101,19 @@ class WindowHost : public platform::Host {
   bool Start();
 
   uint64_t WallMicroseconds() const;
+  // The emulated time that the wall clock stands for now.
+  uint64_t EmulatedTarget() const;
+  // Ties the emulated clock's present to the wall clock's present.
+  void Reanchor(const platform::Machine& machine);
+  // While paused, keeps the window alive until the viewer resumes or quits.
+  void HoldWhilePaused(platform::Machine& machine);
+  // Pumps events and shows a frame if one is due; what drawing does now and then.
+  void KeepResponsive(platform::Machine& machine);
+  // The player's own keys; true when the key was one of them.
+  bool HandlePlayerKey(platform::Machine& machine, const SDL_Event& event);
+  void SetFastForward(platform::Machine& machine, bool on);
+  void SaveScreenshot(platform::Machine& machine);
+  void UpdateTitle();
   // Waits until the wall clock reaches `until_us` (emulated time's scale), handling events and
   // presenting frames meanwhile. Returns early when `stop_on_input` and a key or button arrived.
   void WaitUntil(platform::Machine& machine, uint64_t until_us, bool stop_on_input);
@@ -106,15 +136,20 @@ class WindowHost : public platform::Host {
   VideoSubsystem video_subsystem_;
   WindowHandle window_;
   RendererHandle renderer_;
-  TextureHandle picture_;  // 640 x 350, the frame as the adapter shows it
+  TextureHandle picture_;        // 640 x 350, the frame as the adapter shows it
   std::vector<uint32_t> frame_;  // the same, drawn on the CPU before it is copied up
-  TextureHandle scaled_;   // whole-number enlargement, smoothed down to the window
+  TextureHandle scaled_;         // whole-number enlargement, smoothed down to the window
   Size scaled_size_{};
   bool scaled_stale_ = true;
   TextureHandle pointer_;
 
   Aspect aspect_ = Aspect::Monitor4x3;
   bool fullscreen_ = false;
+  std::string show_name_;
+  std::filesystem::path screenshot_directory_;
+  bool paused_ = false;
+  bool fast_forward_ = false;
+  int64_t anchor_us_ = 0;  // wall-clock time less emulated time
   uint64_t start_ns_ = 0;  // steady clock at opening
   uint64_t frame_interval_us_ = 16'667;
   uint64_t last_present_us_ = 0;
