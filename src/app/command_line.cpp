@@ -12,6 +12,7 @@
 #include "app/demo_directory.hpp"
 #include "app/version.hpp"
 #include "platform/dos.hpp"
+#include "platform/text.hpp"
 #include "runner/exit_codes.hpp"
 
 namespace vortelle::app {
@@ -74,6 +75,20 @@ class ValueReader {
   void Choice(const char* option, const std::string& text, const std::vector<std::string>& names) {
     if (std::find(names.begin(), names.end(), text) != names.end()) return;
     Fail(std::string(option) + " " + text + ": give " + JoinNames(names));
+  }
+
+  // A file the player writes: a name with a control character (an escape sequence, a line break,
+  // a tab) is refused rather than created, since it would show as something else in every
+  // listing and message. The name is shown with those bytes written as \xNN.
+  void OutputName(const char* option, const std::string& name) {
+    for (char ch : name) {
+      const auto c = static_cast<unsigned char>(ch);
+      if (c < 0x20 || c == 0x7F) {
+        Fail(std::string(option) + " " + platform::EscapeUnprintable(name) +
+             ": the name holds a control character");
+        return;
+      }
+    }
   }
 
   void Fail(const std::string& what) {
@@ -285,6 +300,10 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
   if (!pause_ticks.empty() && !options.headless) {
     values.Fail("--pause-ticks needs --headless or --record");
   }
+  values.OutputName("--screenshot", screenshot);
+  for (const std::string& item : screenshots_at) values.OutputName("--screenshot-at", item);
+  values.OutputName("--log", log);
+  if (record != "-") values.OutputName("--record", record);
   if (!recording && (!format.empty() || !fps.empty())) {
     values.Fail(std::string(format.empty() ? "--fps" : "--format") + " goes with --record");
   }

@@ -195,6 +195,13 @@ TEST(HostileShows, FailLikeMissingFilesAndTouchNothingOutside) {
        },
        2,
        {"--log: cannot write", "it is a directory, not a regular file"}},
+      {"control bytes in an output name",
+       [](const fs::path& show, const fs::path&) {
+         Script(show, "CLR 1,02\r\n");
+         return "--log " + Quoted(show / "LOG\x1b[2J\nX") + " S.SPT";
+       },
+       2,
+       {"\\x1B[2J\\x0AX: the name holds a control character"}},
       {"screenshot into a missing folder",
        [](const fs::path& show, const fs::path&) {
          Script(show, "CLR 1,02\r\n");
