@@ -180,9 +180,11 @@ int Main(int argc, char** argv) {
       ->type_name("");
   int size = 0;
   CLI::Option* size_option =
-      cli.add_option("--size", size, "Pixels to the em, or a bitmap font's size")
+      cli.add_option("--size", size,
+                     "Pixels to the em, or a bitmap font's size (1 to " +
+                         std::to_string(kLargestSize) + ")")
           ->type_name("PX")
-          ->check(CLI::Range(1, kLargestSize));
+          ->check(CLI::Range(1, kLargestSize).description(""));
   std::string first_text;
   std::string last_text;
   CLI::Option* first_option =
