@@ -23,7 +23,9 @@ namespace fs = std::filesystem;
 
 // Emulated time is what bounds a run: every drawing costs ticks at the period speed, so a
 // kaleidoscope of 30000 steps or a thousand FADE lines end at the limit like a viewer's Esc.
-constexpr uint32_t kMaxTicks = 600;
+// 120 ticks (6.6 s) hold three of the longest effect (2.1 s) and cost a third of the time per
+// input that 600 did.
+constexpr uint32_t kMaxTicks = 120;
 
 // Blocks of colour, so that a whole screen packs into a file that fits a picture slot.
 std::vector<uint8_t> Blocks(int width, int height) {
