@@ -29,9 +29,9 @@
 #include "hosts/headless/headless_host.hpp"
 #include "hosts/recorder/ffmpeg_sink.hpp"
 #include "hosts/recorder/gif_sink.hpp"
-#include "hosts/recorder/output_file.hpp"
 #include "hosts/recorder/png_frames_sink.hpp"
 #include "hosts/recorder/recorder.hpp"
+#include "hosts/recorder/recording_output.hpp"
 #include "hosts/recorder/y4m_sink.hpp"
 #include "hosts/tick_events_host.hpp"
 #include "platform/machine.hpp"
@@ -99,8 +99,8 @@ struct ScratchDirectory {
   fs::path path;
 };
 
-std::unique_ptr<hosts::OutputFile> Create(const fs::path& file) {
-  return std::move(*hosts::OutputFile::Create(file));
+std::unique_ptr<hosts::RecordingOutput> Create(const fs::path& file) {
+  return std::move(*hosts::RecordingOutput::File(file));
 }
 
 using WallClock = std::chrono::steady_clock;
@@ -243,8 +243,8 @@ void BM_DemoToY4mDevNull(benchmark::State& state) {
   for (auto _ : state) {
     watch.Start();
     int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    hosts::Y4mSink sink(hosts::OutputFile::Descriptor(fd, "/dev/null"), hosts::VideoSizeFor(true),
-                        60);
+    hosts::Y4mSink sink(hosts::RecordingOutput::Descriptor(fd, "/dev/null"),
+                        hosts::VideoSizeFor(true), 60);
     run = RecordDemo(sink, FixedClock(60));
     watch.Stop();
   }

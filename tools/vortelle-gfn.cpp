@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "hosts/output_file.hpp"
 #include "lib/font_source.hpp"
 #include "lib/indexed_png.hpp"
-#include "lib/output_file.hpp"
 #include "lib/specimen.hpp"
 #include "lib/stroke_font.hpp"
 
@@ -124,7 +124,7 @@ int Build(const fs::path& source, const fs::path& out_path, const BuildOptions& 
 
   // Glyphs of too many strokes were left empty above, so the encoding cannot fail here.
   const std::vector<uint8_t> gfn = vortelle::tools::EncodeGfn(strokes).value();
-  if (auto written = vortelle::tools::WriteOutputFile(out_path, gfn); !written) {
+  if (auto written = vortelle::hosts::WriteFileSafely(out_path, gfn); !written) {
     return Fail(written.error().message);
   }
   std::printf("wrote %s from %s: baseline under row %d, 96 records of %d bytes\n",
@@ -144,7 +144,7 @@ int Specimen(const fs::path& font, const fs::path& sheet_path) {
   if (!sheet) return Fail(font.string() + ": " + sheet.error().message);
   auto png = vortelle::tools::EncodeIndexedPng(*sheet);
   if (!png) return Fail("cannot encode the sheet: " + png.error().message);
-  if (auto written = vortelle::tools::WriteOutputFile(sheet_path, *png); !written) {
+  if (auto written = vortelle::hosts::WriteFileSafely(sheet_path, *png); !written) {
     return Fail(written.error().message);
   }
   return 0;

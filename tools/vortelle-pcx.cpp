@@ -26,11 +26,11 @@
 #include <vector>
 
 #include "hosts/headless/headless_host.hpp"
+#include "hosts/output_file.hpp"
 #include "images/image_slots.hpp"
 #include "images/pcx_decoder.hpp"
 #include "images/pcx_writer.hpp"
 #include "lib/indexed_png.hpp"
-#include "lib/output_file.hpp"
 #include "lib/picture.hpp"
 #include "platform/graphics_registers.hpp"
 #include "platform/machine.hpp"
@@ -90,7 +90,7 @@ int ToPcx(const fs::path& in_path, const fs::path& out_path, Framing framing, Di
                 " bytes even without dithering; the player loads at most " +
                 std::to_string(kLargestSlotFile) + " (try a picture with larger plain areas)");
   }
-  if (auto written = vortelle::tools::WriteOutputFile(out_path, pcx); !written) {
+  if (auto written = vortelle::hosts::WriteFileSafely(out_path, pcx); !written) {
     return Fail(written.error().message);
   }
   return 0;
@@ -136,7 +136,7 @@ int ToPng(const fs::path& in_path, const fs::path& out_path) {
       machine.video().PageColours(vortelle::platform::kBackPage)};
   auto png = vortelle::tools::EncodeIndexedPng(screen);
   if (!png) return Fail("cannot encode the PNG: " + png.error().message);
-  if (auto written = vortelle::tools::WriteOutputFile(out_path, *png); !written) {
+  if (auto written = vortelle::hosts::WriteFileSafely(out_path, *png); !written) {
     return Fail(written.error().message);
   }
   return 0;

@@ -10,10 +10,11 @@
 #include <streambuf>
 
 #include "hosts/headless/headless_host.hpp"
+#include "hosts/output_file.hpp"
 #include "hosts/recorder/ffmpeg_sink.hpp"
 #include "hosts/recorder/gif_sink.hpp"
-#include "hosts/recorder/output_file.hpp"
 #include "hosts/recorder/png_frames_sink.hpp"
+#include "hosts/recorder/recording_output.hpp"
 #include "hosts/recorder/video_picture.hpp"
 #include "hosts/recorder/y4m_sink.hpp"
 #include "hosts/tick_events_host.hpp"
@@ -110,6 +111,7 @@ ShowLength DryRun(const AppOptions& options) {
   machine_options.free_memory = options.free_memory;
   machine_options.speed = options.speed;
   machine_options.directory = options.directory;
+  machine_options.root = options.root;
   machine_options.out = &silent;
   machine_options.err = &silent;
   platform::Machine machine(host, machine_options);
@@ -120,19 +122,6 @@ ShowLength DryRun(const AppOptions& options) {
   player_options.observer = &watcher;
   runner::Player(machine, player_options).Run();
   return {machine.clock().NowMicroseconds(), watcher.looped};
-}
-
-// The directory numbered frames go to must be there and writable.
-std::optional<std::string> CheckFrameDirectory(const std::filesystem::path& first) {
-  std::filesystem::path directory = hosts::DirectoryOf(first);
-  std::error_code error;
-  if (!std::filesystem::is_directory(directory, error)) {
-    return "cannot write " + first.string() + ": no directory " + directory.string();
-  }
-  if (::access(directory.c_str(), W_OK | X_OK) != 0) {
-    return "cannot write " + first.string() + ": " + std::strerror(errno);
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -184,21 +173,18 @@ std::unique_ptr<Recording> Recording::Start(const AppOptions& options, std::ostr
 
   // Either output file first: a path that cannot be written is the user's to fix before anything
   // else.
-  std::unique_ptr<hosts::OutputFile> file;
+  std::unique_ptr<hosts::RecordingOutput> file;
   if (format == RecordFormat::PngFrames) {
     platform::Result<hosts::FramePattern> pattern = hosts::FramePattern::Parse(target.string());
     if (!pattern) return usage("--record: " + pattern.error().message);
-    if (auto why = CheckFrameDirectory(pattern->Name(0))) return usage("--record: " + *why);
+    platform::Result<void> writable = hosts::CheckOutputTarget(pattern->Name(0));
+    if (!writable) return usage("--record: " + writable.error().message);
     recording->sink_ = std::make_unique<hosts::PngFramesSink>(std::move(*pattern));
   } else if (to_stdout) {
-    file = hosts::OutputFile::StandardOutput();
+    file = hosts::RecordingOutput::StandardOutput();
   } else {
-    std::error_code ignored;
-    if (std::filesystem::is_directory(target, ignored)) {
-      return usage("--record: " + target.string() + " is a directory");
-    }
-    platform::Result<std::unique_ptr<hosts::OutputFile>> created =
-        hosts::OutputFile::Create(target);
+    platform::Result<std::unique_ptr<hosts::RecordingOutput>> created =
+        hosts::RecordingOutput::File(target);
     if (!created) return usage("--record: " + created.error().message);
     file = std::move(*created);
   }

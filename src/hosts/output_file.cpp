@@ -166,6 +166,8 @@ platform::Result<AtomicFileWriter> AtomicFileWriter::Create(const fs::path& targ
 
 std::ostream& AtomicFileWriter::stream() { return state_->out; }
 
+const fs::path& AtomicFileWriter::temporary_path() const { return state_->temporary; }
+
 void AtomicFileWriter::Write(std::span<const uint8_t> bytes) {
   state_->out.write(reinterpret_cast<const char*>(bytes.data()),
                     static_cast<std::streamsize>(bytes.size()));

@@ -35,6 +35,9 @@ class AtomicFileWriter {
   void Write(std::span<const uint8_t> bytes);
   // Flushes, syncs and closes the temporary file and renames it over the target.
   platform::Result<void> Commit();
+  // Where the bytes are until the commit, for a program that writes the file itself (an encoder
+  // that seeks in its output).
+  const std::filesystem::path& temporary_path() const;
 
  private:
   struct State;

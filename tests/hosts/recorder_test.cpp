@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "hosts/recorder/gif_sink.hpp"
-#include "hosts/recorder/output_file.hpp"
 #include "hosts/recorder/record_format.hpp"
+#include "hosts/recorder/recording_output.hpp"
 #include "hosts/recorder/screen_picture.hpp"
 #include "hosts/recorder/video_picture.hpp"
 #include "platform/palette.hpp"
@@ -234,7 +234,7 @@ TEST(GifSink, DecodersReadBackEveryPixelAndDelay) {
       }
     }
     std::filesystem::path file = dir.path() / "out.gif";
-    hosts::GifSink sink(std::move(*hosts::OutputFile::Create(file)), {});
+    hosts::GifSink sink(std::move(*hosts::RecordingOutput::File(file)), {});
     ScreenPicture picture;
     sink.Frame(picture, picture.Capture(test.machine), 0);
     std::vector<uint8_t> before(picture.Colours(),
@@ -281,7 +281,7 @@ TEST(GifSink, SameFileHoweverManyThreadsCompress) {
     std::filesystem::path file = dir.path() / ("out" + std::to_string(threads) + ".gif");
     hosts::GifOptions options;
     options.threads = threads;
-    hosts::GifSink sink(std::move(*hosts::OutputFile::Create(file)), options);
+    hosts::GifSink sink(std::move(*hosts::RecordingOutput::File(file)), options);
     ScreenPicture picture;
     // Frames of every size, more than the workers can hold at once.
     for (int frame = 0; frame < 40; ++frame) {

@@ -359,7 +359,7 @@ TEST_F(VortelleGfn, FailuresEndWithAMessageAndLoseNothing) {
       {{"--first", "a", "--last", "f", Path("fixture.bdf"), Path("KEEP.GFN")},
        1,
        "none of the characters"},
-      {{Path("fixture.bdf"), Path("no-such-dir/X.GFN")}, 1, "cannot create a file in"},
+      {{Path("fixture.bdf"), Path("no-such-dir/X.GFN")}, 1, "cannot write "},
       {{"--first", "z", "--last", "a", Path("fixture.bdf"), Path("KEEP.GFN")},
        2,
        "--first comes after --last"},

@@ -42,8 +42,8 @@ std::vector<std::string> Arguments(const VideoOptions& options, const std::strin
 
 }  // namespace
 
-platform::Result<std::unique_ptr<FfmpegSink>> FfmpegSink::Start(std::unique_ptr<OutputFile> file,
-                                                                const VideoOptions& options) {
+platform::Result<std::unique_ptr<FfmpegSink>> FfmpegSink::Start(
+    std::unique_ptr<RecordingOutput> file, const VideoOptions& options) {
   std::unique_ptr<FfmpegSink> sink(new FfmpegSink());
   std::string output = "pipe:1";
   sink->name_ = "standard output";
@@ -92,7 +92,7 @@ platform::Result<std::unique_ptr<FfmpegSink>> FfmpegSink::Start(std::unique_ptr<
   }
   sink->child_ = child;
   sink->frames_ = std::make_unique<Y4mSink>(
-      OutputFile::Descriptor(pipe_fds[1], "the pipe to ffmpeg"), options.size, options.fps);
+      RecordingOutput::Descriptor(pipe_fds[1], "the pipe to ffmpeg"), options.size, options.fps);
   return sink;
 }
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "hosts/recorder/frame_sink.hpp"
-#include "hosts/recorder/output_file.hpp"
 #include "hosts/recorder/record_format.hpp"
+#include "hosts/recorder/recording_output.hpp"
 #include "hosts/recorder/video_picture.hpp"
 #include "hosts/recorder/y4m_sink.hpp"
 
@@ -31,7 +31,7 @@ class FfmpegSink : public FrameSink {
   // `file` reserves the output's temporary name; null for standard output (WebM only). Fails
   // when the program cannot be started; when there is no ffmpeg program at all, the message says
   // which Debian package brings it.
-  static platform::Result<std::unique_ptr<FfmpegSink>> Start(std::unique_ptr<OutputFile> file,
+  static platform::Result<std::unique_ptr<FfmpegSink>> Start(std::unique_ptr<RecordingOutput> file,
                                                              const VideoOptions& options);
   ~FfmpegSink() override;
 
@@ -45,8 +45,8 @@ class FfmpegSink : public FrameSink {
   // Waits for the program; a message when it did not end well.
   std::string Wait();
 
-  std::unique_ptr<OutputFile> file_;  // the temporary file ffmpeg writes; null for stdout
-  std::unique_ptr<Y4mSink> frames_;   // into the pipe
+  std::unique_ptr<RecordingOutput> file_;  // the temporary file ffmpeg writes; null for stdout
+  std::unique_ptr<Y4mSink> frames_;        // into the pipe
   std::string name_;
   pid_t child_ = -1;
 };

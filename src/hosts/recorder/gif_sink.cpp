@@ -29,7 +29,7 @@ unsigned DefaultThreads() {
 
 }  // namespace
 
-GifSink::GifSink(std::unique_ptr<OutputFile> out, GifOptions options)
+GifSink::GifSink(std::unique_ptr<RecordingOutput> out, GifOptions options)
     : out_(std::move(out)),
       options_(options),
       lzw_(options.threads > 0 ? options.threads : DefaultThreads()) {

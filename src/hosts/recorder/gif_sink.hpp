@@ -7,7 +7,7 @@
 
 #include "hosts/recorder/frame_sink.hpp"
 #include "hosts/recorder/gif_lzw.hpp"
-#include "hosts/recorder/output_file.hpp"
+#include "hosts/recorder/recording_output.hpp"
 
 struct GifFileType;
 
@@ -30,7 +30,7 @@ struct GifOptions {
 // emulated time, so rounding errors do not add up over the show.
 class GifSink : public FrameSink {
  public:
-  GifSink(std::unique_ptr<OutputFile> out, GifOptions options);
+  GifSink(std::unique_ptr<RecordingOutput> out, GifOptions options);
   ~GifSink() override;
 
   void Frame(const ScreenPicture& picture, const PixelRect& changed, uint64_t start_us) override;
@@ -57,7 +57,7 @@ class GifSink : public FrameSink {
   std::vector<uint8_t> TakeBuffer();
   void GiveBack(std::vector<uint8_t> buffer);
 
-  std::unique_ptr<OutputFile> out_;
+  std::unique_ptr<RecordingOutput> out_;
   GifOptions options_;
   int height_ = 0;
   std::vector<int> source_row_;  // the picture row each GIF row shows

@@ -3,7 +3,7 @@
 #include <string>
 #include <system_error>
 
-#include "hosts/recorder/output_file.hpp"
+#include "hosts/output_file.hpp"
 #include "hosts/screenshot.hpp"
 
 namespace vortelle::hosts {
@@ -17,10 +17,8 @@ void PngFramesSink::Frame(const ScreenPicture& picture, const PixelRect& changed
     if (!png) throw RecordingFailed("cannot write " + name.string() + ": " + png.error().message);
     png_ = std::move(*png);
   }
-  platform::Result<std::unique_ptr<OutputFile>> out = OutputFile::Create(name);
-  if (!out) throw RecordingFailed(out.error().message);
-  (*out)->Write(png_.data(), png_.size());
-  (*out)->Commit();
+  platform::Result<void> written = WriteFileSafely(name, png_);
+  if (!written) throw RecordingFailed(written.error().message);
   written_.push_back(std::move(name));
   bytes_ += png_.size();
 }

@@ -4,7 +4,7 @@
 
 namespace vortelle::hosts {
 
-Y4mSink::Y4mSink(std::unique_ptr<OutputFile> out, VideoSize size, uint32_t fps)
+Y4mSink::Y4mSink(std::unique_ptr<RecordingOutput> out, VideoSize size, uint32_t fps)
     : out_(std::move(out)), video_(size), fps_(fps) {}
 
 void Y4mSink::Frame(const ScreenPicture& picture, const PixelRect& changed, uint64_t start_us) {

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "hosts/recorder/frame_sink.hpp"
-#include "hosts/recorder/output_file.hpp"
+#include "hosts/recorder/recording_output.hpp"
 #include "hosts/recorder/video_picture.hpp"
 
 namespace vortelle::hosts {
@@ -13,7 +13,7 @@ namespace vortelle::hosts {
 // video range), at a constant frame rate, for any encoder a user brings.
 class Y4mSink : public FrameSink {
  public:
-  Y4mSink(std::unique_ptr<OutputFile> out, VideoSize size, uint32_t fps);
+  Y4mSink(std::unique_ptr<RecordingOutput> out, VideoSize size, uint32_t fps);
 
   void Frame(const ScreenPicture& picture, const PixelRect& changed, uint64_t start_us) override;
   void Finish(uint64_t end_us) override;
@@ -21,7 +21,7 @@ class Y4mSink : public FrameSink {
   uint64_t BytesWritten() const override { return out_->bytes(); }
 
  private:
-  std::unique_ptr<OutputFile> out_;
+  std::unique_ptr<RecordingOutput> out_;
   VideoPicture video_;
   uint32_t fps_;
   bool started_ = false;
