@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "hosts/output_file.hpp"
+#include "hosts/screenshot.hpp"
 #include "lib/font_source.hpp"
-#include "lib/indexed_png.hpp"
 #include "lib/specimen.hpp"
 #include "lib/stroke_font.hpp"
 
@@ -142,7 +142,7 @@ int Build(const fs::path& source, const fs::path& out_path, const BuildOptions& 
 int Specimen(const fs::path& font, const fs::path& sheet_path) {
   auto sheet = vortelle::tools::DrawSpecimen(font);
   if (!sheet) return Fail(font.string() + ": " + sheet.error().message);
-  auto png = vortelle::tools::EncodeIndexedPng(*sheet);
+  auto png = vortelle::hosts::EncodeColoursPng(sheet->colours.data(), sheet->width, sheet->height);
   if (!png) return Fail("cannot encode the sheet: " + png.error().message);
   if (auto written = vortelle::hosts::WriteFileSafely(sheet_path, *png); !written) {
     return Fail(written.error().message);
@@ -179,12 +179,11 @@ int Main(int argc, char** argv) {
       ->required()
       ->type_name("");
   int size = 0;
-  CLI::Option* size_option =
-      cli.add_option("--size", size,
-                     "Pixels to the em, or a bitmap font's size (1 to " +
-                         std::to_string(kLargestSize) + ")")
-          ->type_name("PX")
-          ->check(CLI::Range(1, kLargestSize).description(""));
+  CLI::Option* size_option = cli.add_option("--size", size,
+                                            "Pixels to the em, or a bitmap font's size (1 to " +
+                                                std::to_string(kLargestSize) + ")")
+                                 ->type_name("PX")
+                                 ->check(CLI::Range(1, kLargestSize).description(""));
   std::string first_text;
   std::string last_text;
   CLI::Option* first_option =

@@ -27,10 +27,10 @@
 
 #include "hosts/headless/headless_host.hpp"
 #include "hosts/output_file.hpp"
+#include "hosts/screenshot.hpp"
 #include "images/image_slots.hpp"
 #include "images/pcx_decoder.hpp"
 #include "images/pcx_writer.hpp"
-#include "lib/indexed_png.hpp"
 #include "lib/picture.hpp"
 #include "platform/graphics_registers.hpp"
 #include "platform/machine.hpp"
@@ -134,7 +134,7 @@ int ToPng(const fs::path& in_path, const fs::path& out_path) {
   const vortelle::images::ColourPicture screen{
       vortelle::platform::kScreenWidth, vortelle::platform::kScreenHeight,
       machine.video().PageColours(vortelle::platform::kBackPage)};
-  auto png = vortelle::tools::EncodeIndexedPng(screen);
+  auto png = vortelle::hosts::EncodeColoursPng(screen.colours.data(), screen.width, screen.height);
   if (!png) return Fail("cannot encode the PNG: " + png.error().message);
   if (auto written = vortelle::hosts::WriteFileSafely(out_path, *png); !written) {
     return Fail(written.error().message);

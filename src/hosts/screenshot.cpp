@@ -16,9 +16,6 @@ namespace {
 using platform::kScreenHeight;
 using platform::kScreenWidth;
 
-// Two pixels a byte, the left one in the high nibble.
-constexpr int kRowBytes = kScreenWidth / 2;
-
 // The 640 x 350 mode fills a 4:3 screen, so a pixel is 35 units wide for every 48 units of
 // height. pHYs states it as pixels per unit: 48 across, 35 down, the unit left unspecified.
 constexpr png_uint_32 kPixelsPerUnitX = 48;
@@ -47,7 +44,7 @@ void OnPngFlush(png_structp) {}
 
 // The libpng part on its own, with nothing but plain locals, so that the longjmp of an error
 // skips no destructor. Returns false with the message in *context.
-bool EncodePng(std::vector<uint8_t>* out, const std::vector<png_bytep>& rows,
+bool EncodePng(std::vector<uint8_t>* out, png_uint_32 width, const std::vector<png_bytep>& rows,
                ErrorContext* context) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, context, OnPngError, OnPngWarning);
@@ -71,7 +68,7 @@ bool EncodePng(std::vector<uint8_t>* out, const std::vector<png_bytep>& rows,
     palette[i] = {platform::kPalette[i].r, platform::kPalette[i].g, platform::kPalette[i].b};
   }
   png_set_write_fn(png, out, OnPngWrite, OnPngFlush);
-  png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 4, PNG_COLOR_TYPE_PALETTE,
+  png_set_IHDR(png, info, width, static_cast<png_uint_32>(rows.size()), 4, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, palette, static_cast<int>(platform::kPalette.size()));
   png_set_pHYs(png, info, kPixelsPerUnitX, kPixelsPerUnitY, PNG_RESOLUTION_UNKNOWN);
@@ -84,20 +81,27 @@ bool EncodePng(std::vector<uint8_t>* out, const std::vector<png_bytep>& rows,
 
 }  // namespace
 
-platform::Result<std::vector<uint8_t>> EncodeColoursPng(const uint8_t* colours) {
-  std::vector<png_byte> pixels(static_cast<size_t>(kRowBytes) * kScreenHeight);
-  std::vector<png_bytep> rows(kScreenHeight);
-  for (int y = 0; y < kScreenHeight; ++y) {
-    png_bytep row = pixels.data() + static_cast<size_t>(y) * kRowBytes;
-    const uint8_t* in = colours + static_cast<size_t>(y) * kScreenWidth;
+platform::Result<std::vector<uint8_t>> EncodeColoursPng(const uint8_t* colours, int width,
+                                                        int height) {
+  if (width <= 0 || height <= 0) return platform::Error{"a picture of no pixels"};
+  // Two pixels a byte, the left one in the high nibble; an odd last pixel stands alone.
+  const size_t w = static_cast<size_t>(width);
+  const size_t row_bytes = (w + 1) / 2;
+  std::vector<png_byte> pixels(row_bytes * static_cast<size_t>(height));
+  std::vector<png_bytep> rows(static_cast<size_t>(height));
+  for (size_t y = 0; y < rows.size(); ++y) {
+    png_bytep row = pixels.data() + y * row_bytes;
+    const uint8_t* in = colours + y * w;
     rows[y] = row;
-    for (int x = 0; x < kScreenWidth; x += 2) {
-      row[x / 2] = static_cast<png_byte>((in[x] & 0x0F) << 4 | (in[x + 1] & 0x0F));
+    for (size_t x = 0; x < w; ++x) {
+      row[x / 2] |= static_cast<png_byte>(x % 2 == 0 ? (in[x] & 0x0F) << 4 : in[x] & 0x0F);
     }
   }
   std::vector<uint8_t> png;
   ErrorContext context;
-  if (!EncodePng(&png, rows, &context)) return platform::Error{context.message};
+  if (!EncodePng(&png, static_cast<png_uint_32>(w), rows, &context)) {
+    return platform::Error{context.message};
+  }
   return png;
 }
 

@@ -16,8 +16,12 @@ namespace vortelle::hosts {
 platform::Result<void> WritePagePng(const platform::VideoAdapter& video, uint32_t page,
                                     const std::filesystem::path& file);
 
-// The same PNG, in memory, of 640 x 350 colour numbers (one byte a pixel, row after row).
-platform::Result<std::vector<uint8_t>> EncodeColoursPng(const uint8_t* colours);
+// The same PNG, in memory, of width x height colour numbers (one byte a pixel, row after row;
+// 640 x 350 unless said otherwise). The pHYs chunk is the 640 x 350 mode's for any size, so a
+// sheet of the display's pixels shows in their shape.
+platform::Result<std::vector<uint8_t>> EncodeColoursPng(const uint8_t* colours,
+                                                        int width = platform::kScreenWidth,
+                                                        int height = platform::kScreenHeight);
 
 // "libpng 1.6.39": the PNG library in use.
 std::string PngLibraryVersion();
