@@ -17,6 +17,7 @@
 #include "hosts/output_file.hpp"
 #include "hosts/screenshot.hpp"
 #include "lib/font_source.hpp"
+#include "lib/messages.hpp"
 #include "lib/specimen.hpp"
 #include "lib/stroke_font.hpp"
 
@@ -26,23 +27,15 @@ namespace fs = std::filesystem;
 using vortelle::tools::kFirstGfnCode;
 using vortelle::tools::kLastGfnCode;
 
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
+using vortelle::tools::kExitFailure;
+using vortelle::tools::kExitUsage;
 constexpr int kLargestSize = vortelle::tools::kGlyphGrid;
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "vortelle-gfn: %s\n", message.c_str());
-  return kExitFailure;
-}
+const vortelle::tools::Messages messages("vortelle-gfn");
 
-void Warn(const std::string& message) {
-  std::fprintf(stderr, "vortelle-gfn: warning: %s\n", message.c_str());
-}
-
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "vortelle-gfn: %s\nRun 'vortelle-gfn --help' for usage.\n", message.c_str());
-  return kExitUsage;
-}
+int Fail(const std::string& message) { return messages.Fail(message); }
+void Warn(const std::string& message) { messages.Warn(message); }
+int UsageError(const std::string& message) { return messages.UsageError(message); }
 
 // A character given on the command line: itself, or its code in decimal.
 std::optional<int> ParseCharacter(const std::string& text) {

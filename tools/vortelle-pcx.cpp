@@ -31,6 +31,7 @@
 #include "images/image_slots.hpp"
 #include "images/pcx_decoder.hpp"
 #include "images/pcx_writer.hpp"
+#include "lib/messages.hpp"
 #include "lib/picture.hpp"
 #include "platform/graphics_registers.hpp"
 #include "platform/machine.hpp"
@@ -44,22 +45,14 @@ using vortelle::tools::Framing;
 constexpr auto kLargestSlotFile = static_cast<size_t>(vortelle::images::kLargestSlotFile);
 // Dithering strengths tried, in per cent, until the file fits.
 constexpr std::array<int, 7> kDitherStrengths = {100, 80, 60, 45, 30, 15, 0};
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
+using vortelle::tools::kExitFailure;
+using vortelle::tools::kExitUsage;
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "vortelle-pcx: %s\n", message.c_str());
-  return kExitFailure;
-}
+const vortelle::tools::Messages messages("vortelle-pcx");
 
-void Warn(const std::string& message) {
-  std::fprintf(stderr, "vortelle-pcx: warning: %s\n", message.c_str());
-}
-
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "vortelle-pcx: %s\nRun 'vortelle-pcx --help' for usage.\n", message.c_str());
-  return kExitUsage;
-}
+int Fail(const std::string& message) { return messages.Fail(message); }
+void Warn(const std::string& message) { messages.Warn(message); }
+int UsageError(const std::string& message) { return messages.UsageError(message); }
 
 int ToPcx(const fs::path& in_path, const fs::path& out_path, Framing framing, Dithering dithering) {
   auto picture = vortelle::tools::ReadPicture(in_path);

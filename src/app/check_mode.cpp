@@ -23,15 +23,8 @@ constexpr uint32_t kLongestCheckedTicks =
     static_cast<uint32_t>(24 * 60 * 60 * platform::kTicksPerSecond);
 
 platform::MachineOptions CheckMachineOptions(const AppOptions& options, std::ostream& quiet) {
-  platform::MachineOptions machine_options;
-  machine_options.adapter = options.adapter;
-  machine_options.mouse_installed = options.mouse;
-  machine_options.free_memory = options.free_memory;
+  platform::MachineOptions machine_options = MachineOptionsFor(options, quiet, quiet);
   machine_options.speed = platform::Speed::Max;
-  machine_options.directory = options.directory;
-  machine_options.root = options.root;
-  machine_options.out = &quiet;
-  machine_options.err = &quiet;
   return machine_options;
 }
 

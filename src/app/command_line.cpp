@@ -107,6 +107,20 @@ void ReportUsageError(std::ostream& err, const std::string& what) {
   err << "vortelle: " << what << "\nRun 'vortelle --help' for usage.\n";
 }
 
+platform::MachineOptions MachineOptionsFor(const AppOptions& options, std::ostream& out,
+                                           std::ostream& err) {
+  platform::MachineOptions machine_options;
+  machine_options.adapter = options.adapter;
+  machine_options.mouse_installed = options.mouse;
+  machine_options.free_memory = options.free_memory;
+  machine_options.speed = options.speed;
+  machine_options.directory = options.directory;
+  machine_options.root = options.root;
+  machine_options.out = &out;
+  machine_options.err = &err;
+  return machine_options;
+}
+
 namespace {
 
 // Settles the recording's output and format; a message when they do not fit together.

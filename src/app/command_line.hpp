@@ -13,6 +13,7 @@
 #include "hosts/recorder/record_format.hpp"
 #include "hosts/tick_events_host.hpp"
 #include "platform/dos.hpp"
+#include "platform/machine.hpp"
 #include "platform/speed.hpp"
 #include "platform/video_bios.hpp"
 
@@ -63,5 +64,10 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
 
 // The one-line error and the usage hint.
 void ReportUsageError(std::ostream& err, const std::string& what);
+
+// The emulated PC the options ask for: adapter, mouse, memory, speed, the show's directory and
+// its root. The show's text goes to `out` and `err`.
+platform::MachineOptions MachineOptionsFor(const AppOptions& options, std::ostream& out,
+                                           std::ostream& err);
 
 }  // namespace vortelle::app

@@ -137,17 +137,9 @@ int Run(const AppOptions& options) {
   host.Wrap(std::move(inner));
   if (recording) host.AddWatcher(&recording->watcher());
 
-  platform::MachineOptions machine_options;
-  machine_options.adapter = options.adapter;
-  machine_options.mouse_installed = options.mouse;
-  machine_options.free_memory = options.free_memory;
-  machine_options.speed = options.speed;
-  machine_options.directory = options.directory;
-  machine_options.root = options.root;
-  if (recording) {
-    machine_options.out = &recording->ShowOut();
-    machine_options.err = &recording->ShowErr();
-  }
+  const platform::MachineOptions machine_options =
+      recording ? MachineOptionsFor(options, recording->ShowOut(), recording->ShowErr())
+                : MachineOptionsFor(options, std::cout, std::cerr);
   platform::Machine machine(host, machine_options);
 
   runner::PlayerOptions player_options;

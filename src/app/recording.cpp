@@ -105,15 +105,7 @@ ShowLength DryRun(const AppOptions& options) {
   headless.schedule = &host;
   host.Wrap(std::make_unique<hosts::HeadlessHost>(std::move(headless)));
   std::ostream silent(nullptr);
-  platform::MachineOptions machine_options;
-  machine_options.adapter = options.adapter;
-  machine_options.mouse_installed = options.mouse;
-  machine_options.free_memory = options.free_memory;
-  machine_options.speed = options.speed;
-  machine_options.directory = options.directory;
-  machine_options.root = options.root;
-  machine_options.out = &silent;
-  machine_options.err = &silent;
+  const platform::MachineOptions machine_options = MachineOptionsFor(options, silent, silent);
   platform::Machine machine(host, machine_options);
   PassWatcher watcher;
   runner::PlayerOptions player_options;
