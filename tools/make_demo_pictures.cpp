@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "images/pcx_writer.hpp"
+#include "lib/picture.hpp"
 
 namespace {
 
@@ -57,17 +58,7 @@ enum Colour : uint8_t {
 
 using Ramp = std::vector<uint8_t>;
 
-// The 8 x 8 ordered-dither threshold matrix.
-constexpr std::array<std::array<uint8_t, 8>, 8> kBayer = {{
-    {0, 32, 8, 40, 2, 34, 10, 42},
-    {48, 16, 56, 24, 50, 18, 58, 26},
-    {12, 44, 4, 36, 14, 46, 6, 38},
-    {60, 28, 52, 20, 62, 30, 54, 22},
-    {3, 35, 11, 43, 1, 33, 9, 41},
-    {51, 19, 59, 27, 49, 17, 57, 25},
-    {15, 47, 7, 39, 13, 45, 5, 37},
-    {63, 31, 55, 23, 61, 29, 53, 21},
-}};
+using vortelle::tools::kBayer;
 
 // A small deterministic generator, so the pictures never change between runs.
 class Random {

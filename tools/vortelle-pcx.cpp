@@ -124,12 +124,10 @@ int ToPng(const fs::path& in_path, const fs::path& out_path) {
   vortelle::images::DecodePcx(machine.video(), slot, vortelle::platform::kBackPage);
   vortelle::platform::ResetGraphicsController(machine.video());
 
-  const vortelle::images::ColourPicture screen{
-      vortelle::platform::kScreenWidth, vortelle::platform::kScreenHeight,
-      machine.video().PageColours(vortelle::platform::kBackPage)};
-  auto png = vortelle::hosts::EncodeColoursPng(screen.colours.data(), screen.width, screen.height);
-  if (!png) return Fail("cannot encode the PNG: " + png.error().message);
-  if (auto written = vortelle::hosts::WriteFileSafely(out_path, *png); !written) {
+  // The page as the player's screenshots write it.
+  if (auto written = vortelle::hosts::WritePagePng(machine.video(), vortelle::platform::kBackPage,
+                                                   out_path);
+      !written) {
     return Fail(written.error().message);
   }
   return 0;

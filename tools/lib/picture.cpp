@@ -206,16 +206,6 @@ std::vector<uint8_t> DiffuseError(const LinearImage& image, float strength) {
 // run-length encoding packs well.
 std::vector<uint8_t> OrderedDither(const LinearImage& image, int screen_x, int screen_y,
                                    float strength) {
-  constexpr std::array<std::array<int, 8>, 8> kBayer = {{
-      {0, 32, 8, 40, 2, 34, 10, 42},
-      {48, 16, 56, 24, 50, 18, 58, 26},
-      {12, 44, 4, 36, 14, 46, 6, 38},
-      {60, 28, 52, 20, 62, 30, 54, 22},
-      {3, 35, 11, 43, 1, 33, 9, 41},
-      {51, 19, 59, 27, 49, 17, 57, 25},
-      {15, 47, 7, 39, 13, 45, 5, 37},
-      {63, 31, 55, 23, 61, 29, 53, 21},
-  }};
   constexpr float kLevelStep = 0x55;
   const std::vector<std::array<float, 3>> values = SrgbValues(image);
   std::vector<uint8_t> colours(values.size());

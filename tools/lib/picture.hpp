@@ -38,6 +38,18 @@ enum class Framing {
 
 enum class Dithering { FloydSteinberg, Ordered, None };
 
+// The 8 x 8 ordered-dither (Bayer) threshold matrix, 0 to 63.
+inline constexpr std::array<std::array<uint8_t, 8>, 8> kBayer = {{
+    {0, 32, 8, 40, 2, 34, 10, 42},
+    {48, 16, 56, 24, 50, 18, 58, 26},
+    {12, 44, 4, 36, 14, 46, 6, 38},
+    {60, 28, 52, 20, 62, 30, 54, 22},
+    {3, 35, 11, 43, 1, 33, 9, 41},
+    {51, 19, 59, 27, 49, 17, 57, 25},
+    {15, 47, 7, 39, 13, 45, 5, 37},
+    {63, 31, 55, 23, 61, 29, 53, 21},
+}};
+
 // Where a picture of width x height pixels goes: the part of it used, and the screen rectangle
 // it fills. A picture of the display's own shape (640 x 350, or any size in that proportion,
 // such as a picture taken out of a show) is taken as made for the display's tall pixels and
