@@ -81,13 +81,9 @@ class ValueReader {
   // a tab) is refused rather than created, since it would show as something else in every
   // listing and message. The name is shown with those bytes written as \xNN.
   void OutputName(const char* option, const std::string& name) {
-    for (char ch : name) {
-      const auto c = static_cast<unsigned char>(ch);
-      if (c < 0x20 || c == 0x7F) {
-        Fail(std::string(option) + " " + platform::EscapeUnprintable(name) +
-             ": the name holds a control character");
-        return;
-      }
+    if (platform::HasControlCharacters(name)) {
+      Fail(std::string(option) + " " + platform::EscapeUnprintable(name) +
+           ": the name holds a control character");
     }
   }
 

@@ -72,13 +72,6 @@ bool IsBeneath(const fs::path& path, const fs::path& root) {
   return true;
 }
 
-bool HasControlCharacters(std::string_view name) {
-  return std::any_of(name.begin(), name.end(), [](char ch) {
-    auto c = static_cast<unsigned char>(ch);
-    return c < 0x20 || c == 0x7F;
-  });
-}
-
 // The entry of `dir` named `component`: the exact name if it exists, else the first entry in
 // directory order whose name matches case-insensitively (sorted, so the choice is stable).
 std::optional<fs::path> FindEntry(const fs::path& dir, std::string_view component) {

@@ -26,6 +26,15 @@ constexpr bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
          });
 }
 
+// Whether the text holds an ASCII control character (00h to 1Fh, or 7Fh): no name of a file
+// should, since it shows as something else in every listing and message.
+inline bool HasControlCharacters(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char ch) {
+    auto c = static_cast<unsigned char>(ch);
+    return c < 0x20 || c == 0x7F;
+  });
+}
+
 // The text with every byte outside the printable ASCII range (20h to 7Eh) written as \xNN, so
 // that a line of a script shows as one line of plain text whatever it holds.
 inline std::string EscapeUnprintable(std::string_view text) {
