@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "images/image_slots.hpp"
+#include "images/pcx_header.hpp"
 #include "platform/rom_font.hpp"
 #include "platform/text.hpp"
 #include "runner/interpreter.hpp"
@@ -43,10 +44,7 @@ constexpr size_t kLongestComparedWord = 24;
 constexpr int kDirectoryEntriesCompared = 4096;
 constexpr size_t kShownLineBytes = 200;
 
-// The PCX header fields that make a 16-colour four-plane picture.
-constexpr size_t kPcxHeaderBytes = 128;
-constexpr uint8_t kPcxManufacturer = 0x0A;
-constexpr uint8_t kPcxRunLength = 1;
+// The PCX header fields that make a 16-colour four-plane picture, beside the header's own.
 constexpr uint8_t kPcxBitsPerPixel = 1;
 constexpr uint8_t kPcxPlanes = 4;
 
@@ -631,20 +629,21 @@ void Checker::CheckLoad(const ScriptCommand& command) {
       failure = Quoted(name) + " has " + std::to_string(size) +
                 " bytes, more than a slot holds (65,533): " + stops;
     } else {
-      const platform::Result<std::vector<uint8_t>> header = dos.ReadFile(name, kPcxHeaderBytes);
-      if (!header) {
+      const platform::Result<std::vector<uint8_t>> bytes =
+          dos.ReadFile(name, images::kPcxHeaderBytes);
+      if (!bytes) {
         failure = Quoted(name) + " cannot be read: " + stops;
       } else {
-        auto at = [&header](size_t offset) -> int {
-          return offset < header->size() ? (*header)[offset] : -1;
-        };
-        if (at(0) != kPcxManufacturer || at(2) != kPcxRunLength || at(3) != kPcxBitsPerPixel ||
-            at(65) != kPcxPlanes) {
+        const images::PcxHeader header = images::ReadPcxHeader(*bytes);
+        if (header.manufacturer != images::kPcxManufacturer ||
+            header.encoding != images::kPcxRunLengthEncoded ||
+            header.bits_per_pixel != kPcxBitsPerPixel || header.planes != kPcxPlanes) {
           Warning(name_column,
                   Quoted(name) + " is not a 16-colour four-plane PCX picture (" +
-                      (at(0) != kPcxManufacturer ? std::string("no PCX header")
-                                                 : std::to_string(at(3)) + " bits per pixel, " +
-                                                       Plural(at(65), "plane", "planes")) +
+                      (header.manufacturer != images::kPcxManufacturer
+                           ? std::string("no PCX header")
+                           : std::to_string(header.bits_per_pixel) + " bits per pixel, " +
+                                 Plural(header.planes, "plane", "planes")) +
                       "): SEND will not draw it as it looks");
         }
       }
