@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vortelle::platform {
 
@@ -24,6 +25,28 @@ constexpr bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return AsciiUpper(x) == AsciiUpper(y);
          });
+}
+
+// How many slips of spelling lie between two words, case aside: letters added, dropped or
+// changed, and two neighbours swapped, each one (the optimal string alignment distance). Each
+// word is cut to its first 24 characters first, which bounds the work whatever a script holds.
+inline size_t SpellingDistance(std::string_view a, std::string_view b) {
+  constexpr size_t kLongestComparedWord = 24;
+  const std::string x = AsciiUpper(a.substr(0, kLongestComparedWord));
+  const std::string y = AsciiUpper(b.substr(0, kLongestComparedWord));
+  std::vector<std::vector<size_t>> d(x.size() + 1, std::vector<size_t>(y.size() + 1));
+  for (size_t i = 0; i <= x.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= y.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= x.size(); ++i) {
+    for (size_t j = 1; j <= y.size(); ++j) {
+      const size_t change = x[i - 1] == y[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+      if (i > 1 && j > 1 && x[i - 1] == y[j - 2] && x[i - 2] == y[j - 1]) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[x.size()][y.size()];
 }
 
 // Whether the text holds an ASCII control character (00h to 1Fh, or 7Fh): no name of a file

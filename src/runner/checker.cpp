@@ -40,7 +40,6 @@ constexpr int kLastSendSlot = 5;
 // player centres by already leaves the trailing character spacing on the right.
 constexpr int kCentreSlack = 4;
 // Bounds on the work done for one name or word, whatever the script holds.
-constexpr size_t kLongestComparedWord = 24;
 constexpr int kDirectoryEntriesCompared = 4096;
 constexpr size_t kShownLineBytes = 200;
 
@@ -87,24 +86,6 @@ std::string SizeText(double size) {
 
 bool IsLetter(char c) { return c >= 'A' && c <= 'Z'; }
 bool IsBlank(char c) { return c == ' '; }
-
-// Edit distance between two short words, each cut to kLongestComparedWord.
-size_t Distance(std::string_view a, std::string_view b) {
-  a = a.substr(0, kLongestComparedWord);
-  b = b.substr(0, kLongestComparedWord);
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
 
 bool CloseEnough(size_t distance, std::string_view word) {
   return distance <= 2 && distance < word.size();
@@ -287,7 +268,7 @@ void Checker::CheckUnknownLine() {
   for (const CommandName& command : kCommandNames) {
     std::string_view keyword = command.keyword;
     std::string_view keyword_word = keyword.substr(0, keyword.find(' '));
-    size_t distance = Distance(word, keyword_word);
+    size_t distance = platform::SpellingDistance(word, keyword_word);
     // BOLD, ITALICS and MOUSE need their second word exactly as written.
     if (distance == 0) same_word = true;
     if (distance < best) {
@@ -589,7 +570,7 @@ std::string Checker::NearestName(std::string_view file_name) const {
     if (++seen > kDirectoryEntriesCompared) break;
     if (!entry.is_regular_file(ec)) continue;
     const std::string candidate = platform::AsciiUpper(entry.path().filename().string());
-    const size_t distance = Distance(base, candidate);
+    const size_t distance = platform::SpellingDistance(base, candidate);
     if (distance < best) {
       best = distance;
       best_name = candidate;
@@ -689,7 +670,8 @@ void Checker::CheckLocate(const ScriptCommand& command) {
     trimmed.erase(trimmed.find_last_not_of(' ') + 1);
     std::string_view nearest;
     for (std::string_view known : word.known) {
-      if (trimmed == known || CloseEnough(Distance(trimmed, known), known)) nearest = known;
+      if (trimmed == known || CloseEnough(platform::SpellingDistance(trimmed, known), known))
+        nearest = known;
     }
     const std::string keeps = "FPRNT keeps its last " + std::string(word.which) + " position";
     const int column = std::max(word.columns.first, 1);

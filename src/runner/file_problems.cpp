@@ -15,26 +15,8 @@ namespace {
 
 // Names further apart than this are different names, not misspellings.
 constexpr size_t kMostSlips = 2;
-
-// Edits between two names, case aside, counting a swap of neighbours as one (optimal string
-// alignment distance).
-size_t SpellingDistance(std::string_view a, std::string_view b) {
-  const std::string x = platform::AsciiUpper(a);
-  const std::string y = platform::AsciiUpper(b);
-  std::vector<std::vector<size_t>> d(x.size() + 1, std::vector<size_t>(y.size() + 1));
-  for (size_t i = 0; i <= x.size(); ++i) d[i][0] = i;
-  for (size_t j = 0; j <= y.size(); ++j) d[0][j] = j;
-  for (size_t i = 1; i <= x.size(); ++i) {
-    for (size_t j = 1; j <= y.size(); ++j) {
-      size_t change = x[i - 1] == y[j - 1] ? 0 : 1;
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
-      if (i > 1 && j > 1 && x[i - 1] == y[j - 2] && x[i - 2] == y[j - 1]) {
-        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-      }
-    }
-  }
-  return d[x.size()][y.size()];
-}
+// A folder of more entries than this is searched only so far for a near name.
+constexpr int kMostEntriesCompared = 4096;
 
 // A directory as a person would look for it.
 std::string Shown(const fs::path& directory) {
@@ -54,9 +36,11 @@ std::string NearestName(const fs::path& directory, std::string_view name) {
   std::error_code ec;
   std::string best;
   size_t best_distance = kMostSlips + 1;
-  for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+  int seen = 0;
+  for (fs::directory_iterator it(directory, ec), end;
+       !ec && it != end && ++seen <= kMostEntriesCompared; it.increment(ec)) {
     std::string entry = it->path().filename().string();
-    size_t distance = SpellingDistance(entry, name);
+    size_t distance = platform::SpellingDistance(entry, name);
     if (distance < best_distance || (distance == best_distance && !best.empty() && entry < best)) {
       best = std::move(entry);
       best_distance = distance;
