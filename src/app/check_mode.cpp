@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "check/check_run.hpp"
+#include "check/checker.hpp"
 #include "hosts/headless/headless_host.hpp"
 #include "hosts/tick_events_host.hpp"
 #include "platform/clock.hpp"
 #include "platform/machine.hpp"
-#include "runner/checker.hpp"
 #include "runner/exit_codes.hpp"
 
 namespace vortelle::app {
@@ -40,14 +41,14 @@ int RunCheckMode(const AppOptions& options, std::ostream& out) {
   int errors = 0;
   int warnings = 0;
   std::vector<int64_t> error_lines;
-  auto report = [&](const runner::Diagnostic& diagnostic, std::string_view raw_line) {
-    if (diagnostic.severity == runner::Severity::Error) {
+  auto report = [&](const check::Diagnostic& diagnostic, std::string_view raw_line) {
+    if (diagnostic.severity == check::Severity::Error) {
       ++errors;
       error_lines.push_back(diagnostic.line);
-    } else if (diagnostic.severity == runner::Severity::Warning) {
+    } else if (diagnostic.severity == check::Severity::Warning) {
       ++warnings;
     }
-    out << runner::FormatDiagnostic(diagnostic, raw_line);
+    out << check::FormatDiagnostic(diagnostic, raw_line);
   };
 
   // The messages a show writes on its way out are the run's business, not the reader's.
@@ -56,7 +57,7 @@ int RunCheckMode(const AppOptions& options, std::ostream& out) {
   {
     hosts::HeadlessHost host{hosts::HeadlessOptions{}};
     platform::Machine machine(host, CheckMachineOptions(options, quiet));
-    script_path = runner::CheckShow(machine, options.script, report);
+    script_path = check::CheckShow(machine, options.script, report);
   }
 
   if (options.run && !(errors > 0 && error_lines.front() == 0)) {
@@ -68,12 +69,12 @@ int RunCheckMode(const AppOptions& options, std::ostream& out) {
     headless.schedule = &host;
     host.Wrap(std::make_unique<hosts::HeadlessHost>(std::move(headless)));
     platform::Machine machine(host, CheckMachineOptions(options, quiet));
-    const runner::CheckedRun run = runner::RunShowForCheck(machine, options.script);
+    const check::CheckedRun run = check::RunShowForCheck(machine, options.script);
 
     const bool known =
         std::find(error_lines.begin(), error_lines.end(), run.line_number) != error_lines.end();
     if (run.exit_code != runner::kExitOk && !known) {
-      report({runner::Severity::Error, run.line_number, 0,
+      report({check::Severity::Error, run.line_number, 0,
               "playing, the show stops here: " + run.how, script_path},
              run.raw_line);
     }
@@ -84,13 +85,13 @@ int RunCheckMode(const AppOptions& options, std::ostream& out) {
                                " (" + std::to_string(run.ticks) +
                                " ticks, the splash screen included)";
     if (run.ticks >= kLongestCheckedTicks) {
-      report({runner::Severity::Warning, 0, 0,
+      report({check::Severity::Warning, 0, 0,
               "the show plays for more than a day; the run stopped there", script_path},
              {});
     } else if (run.exit_code == runner::kExitOk) {
-      report({runner::Severity::Note, 0, 0, length, script_path}, {});
+      report({check::Severity::Note, 0, 0, length, script_path}, {});
     } else {
-      report({runner::Severity::Note, 0, 0,
+      report({check::Severity::Note, 0, 0,
               "playing, the show stops after " + Seconds(run.ticks) + " seconds", script_path},
              {});
     }

@@ -31,7 +31,10 @@ std::string LayerOf(const std::string& path) {
 // hosts and platform.
 const std::map<std::string, std::set<std::string>>& AllowedIncludes() {
   static const std::map<std::string, std::set<std::string>> allowed = {
-      {"app", {"runner", "hosts", "hosts/headless", "hosts/recorder", "hosts/window", "hosts/web", "platform"}},
+      {"app",
+       {"check", "runner", "hosts", "hosts/headless", "hosts/recorder", "hosts/window", "hosts/web",
+        "platform"}},
+      {"check", {"runner", "images", "text", "transitions", "draw", "gfx", "show", "platform"}},
       {"runner", {"images", "text", "transitions", "draw", "gfx", "show", "platform"}},
       {"images", {"gfx", "show", "platform"}},
       {"text", {"gfx", "show", "platform"}},

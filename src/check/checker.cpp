@@ -1,4 +1,4 @@
-#include "runner/checker.hpp"
+#include "check/checker.hpp"
 
 #include <algorithm>
 #include <array>
@@ -24,7 +24,12 @@
 #include "text/proportional_text.hpp"
 #include "transitions/catalogue.hpp"
 
-namespace vortelle::runner {
+namespace vortelle::check {
+
+using runner::Columns;
+using runner::CommandKind;
+using runner::CommandName;
+using runner::ScriptCommand;
 
 namespace {
 
@@ -176,14 +181,14 @@ void Checker::StartUpState() {
 
 std::string Checker::Run(std::string_view command_tail) {
   StartUpState();
-  const std::string script_name = ScriptNameFromTail(command_tail);
+  const std::string script_name = runner::ScriptNameFromTail(command_tail);
   script_path_ = script_name;
   const platform::Result<fs::path> resolved = machine_.dos().Resolve(script_name);
   if (resolved) script_path_ = resolved->lexically_normal().string();
 
-  const std::string font_file = std::string(kDefaultFontName) + ".GFN";
+  const std::string font_file = std::string(runner::kDefaultFontName) + ".GFN";
   try {
-    text::LoadFont(machine_, screen_, fonts_, kDefaultFontName);
+    text::LoadFont(machine_, screen_, fonts_, runner::kDefaultFontName);
     font_loaded_ = true;
   } catch (const show::FatalError& error) {
     report_({Severity::Error, 0, 0,
@@ -193,10 +198,10 @@ std::string Checker::Run(std::string_view command_tail) {
             {});
   }
 
-  std::optional<ScriptFile> script;
+  std::optional<runner::ScriptFile> script;
   try {
     slots_.emplace(machine_);
-    script.emplace(ScriptFile::Open(machine_.dos(), script_name));
+    script.emplace(runner::ScriptFile::Open(machine_.dos(), script_name));
   } catch (const show::FatalError& error) {
     report_(
         {Severity::Error, 0, 0, "the script cannot be opened: " + error.message(), script_path_},
@@ -213,7 +218,7 @@ std::string Checker::Run(std::string_view command_tail) {
       Error(0, "the show stops here: " + error.message() + " (" + error.detail() + ")");
       break;
     }
-    line_ = FoldLine(raw_);
+    line_ = runner::FoldLine(raw_);
     CheckLine();
   }
   if (unreachable_lines_ > 0) {
@@ -232,7 +237,7 @@ std::string Checker::Run(std::string_view command_tail) {
 }
 
 void Checker::CheckLine() {
-  const std::optional<CommandKind> kind = MatchCommand(line_);
+  const std::optional<CommandKind> kind = runner::MatchCommand(line_);
   if (loop_line_ != 0) {
     if (kind) {
       if (unreachable_lines_++ == 0) {
@@ -265,7 +270,7 @@ void Checker::CheckUnknownLine() {
   std::vector<std::string_view> nearest;
   size_t best = SIZE_MAX;
   bool same_word = false;
-  for (const CommandName& command : kCommandNames) {
+  for (const CommandName& command : runner::kCommandNames) {
     std::string_view keyword = command.keyword;
     std::string_view keyword_word = keyword.substr(0, keyword.find(' '));
     size_t distance = platform::SpellingDistance(word, keyword_word);
@@ -294,7 +299,7 @@ void Checker::CheckUnknownLine() {
 // A command word with more letters after it: the player goes by the keyword alone. Returns the
 // first column after the word as written.
 int Checker::CheckCommandWord(CommandKind kind) {
-  const std::string_view keyword = Keyword(kind);
+  const std::string_view keyword = runner::Keyword(kind);
   size_t end = keyword.size();
   while (end < line_.size() && IsLetter(line_[end])) ++end;
   if (end > keyword.size()) {
@@ -307,9 +312,9 @@ int Checker::CheckCommandWord(CommandKind kind) {
 }
 
 bool Checker::ReadArguments(CommandKind kind, ScriptCommand& command) {
-  const std::string keyword(Keyword(kind));
+  const std::string keyword(runner::Keyword(kind));
   try {
-    command = ReadCommand(kind, line_);
+    command = runner::ReadCommand(kind, line_);
     return true;
   } catch (const show::ScriptErrorReport&) {
     Error(static_cast<int>(line_.size()) + 1,
@@ -357,20 +362,20 @@ int Checker::FirstUnread(int first, int last) const {
 
 bool Checker::CheckFixedNumber(const ScriptCommand& command, int from, std::string_view what,
                                std::string_view consequence) {
-  const std::string keyword(Keyword(command.kind));
+  const std::string keyword(runner::Keyword(command.kind));
   const int first = command.number_columns.first;
   const int width = 2;
   const int last = first + width - 1;
   const int before = FirstUnread(from, first - 1);
   const int after = FirstUnread(last + 1, static_cast<int>(line_.size()));
   if (before == 0 && after == 0) return false;
-  const std::string_view read = Piece(line_, first, last);
+  const std::string_view read = runner::Piece(line_, first, last);
   std::string message = keyword + " reads " + std::string(what) + " from " +
                         ColumnRange(first, last) + " only (" + Quoted(read) + "), so " +
                         std::string(consequence);
   // The number as written, from the first character after the command word.
   const int written_from = before != 0 ? before : FirstUnread(from, last);
-  std::string_view written = PieceFrom(std::string_view(line_), written_from);
+  std::string_view written = runner::PieceFrom(std::string_view(line_), written_from);
   written = written.substr(0, written.find(' '));
   if (!written.empty() && written.size() <= static_cast<size_t>(width)) {
     message += ": write " +
@@ -388,7 +393,7 @@ void Checker::CheckColour(int column, int16_t colour, std::string_view what) {
 }
 
 void Checker::CheckCommand(const ScriptCommand& command, int first_free) {
-  const std::string keyword(Keyword(command.kind));
+  const std::string keyword(runner::Keyword(command.kind));
   const int number_column = std::max(command.number_columns.first, 1);
   switch (command.kind) {
     case CommandKind::Load:
@@ -416,11 +421,11 @@ void Checker::CheckCommand(const ScriptCommand& command, int first_free) {
         const int p = static_cast<int>(comma) + 1;
         if (int unread = FirstUnread(std::max(first_free, 6), p - 1)) {
           Warning(unread, "CLR reads its effect from columns 4 and 5 only (" +
-                              Quoted(Piece(line, 4, 5)) + "), so this runs effect " +
+                              Quoted(runner::Piece(line, 4, 5)) + "), so this runs effect " +
                               std::to_string(command.number));
         } else if (int after = FirstUnread(p + 3, static_cast<int>(line.size()))) {
           Warning(after, "CLR reads its colour from the two characters after the comma only (" +
-                             Quoted(Piece(line, p + 1, p + 2)) + "), so this paints in colour " +
+                             Quoted(runner::Piece(line, p + 1, p + 2)) + "), so this paints in colour " +
                              std::to_string(command.second));
         } else if (!transitions::FindClrEffect(command.number)) {
           Warning(number_column, "CLR " + std::to_string(command.number) +
@@ -456,7 +461,7 @@ void Checker::CheckCommand(const ScriptCommand& command, int first_free) {
       if (int unread = FirstUnread(first_free, p - 3)) {
         Warning(unread, keyword + " reads " + what +
                             " from the two characters before the comma only (" +
-                            Quoted(Piece(line_, p - 2, p - 1)) + "), so this sets " +
+                            Quoted(runner::Piece(line_, p - 2, p - 1)) + "), so this sets " +
                             (color ? "colour " : "row ") + std::to_string(command.number));
       } else if (color) {
         CheckColour(number_column, command.number, "text colour");
@@ -503,7 +508,7 @@ void Checker::CheckCommand(const ScriptCommand& command, int first_free) {
         Warning(unread, keyword + " reads its slot from column " +
                             std::to_string(command.number_columns.first) + " on, so this is slot " +
                             std::to_string(command.number));
-      } else if (!IsSlotForSendOrClear(command.number)) {
+      } else if (!runner::IsSlotForSendOrClear(command.number)) {
         Warning(number_column, keyword + " " + std::to_string(command.number) +
                                    " does nothing: " + keyword + " reaches slots 1 to " +
                                    std::to_string(kLastSendSlot));
@@ -511,7 +516,7 @@ void Checker::CheckCommand(const ScriptCommand& command, int first_free) {
         Warning(number_column, "slot " + std::to_string(command.number) +
                                    " holds no picture here, so SEND draws nothing");
       }
-      if (!send && IsSlotForSendOrClear(command.number)) {
+      if (!send && runner::IsSlotForSendOrClear(command.number)) {
         holds_picture_[static_cast<size_t>(command.number)] = false;
       }
       break;
@@ -519,13 +524,13 @@ void Checker::CheckCommand(const ScriptCommand& command, int first_free) {
     case CommandKind::Border:
       if (CheckFixedNumber(
               command, first_free, "its colour",
-              "this draws in colour " + std::to_string(BorderColour(command.number)))) {
+              "this draws in colour " + std::to_string(runner::BorderColour(command.number)))) {
         break;
       }
-      if (BorderColour(command.number) != command.number) {
+      if (runner::BorderColour(command.number) != command.number) {
         Warning(number_column, "colour " + std::to_string(command.number) +
                                    " is outside 0 to 15: BORDER draws in colour " +
-                                   std::to_string(BorderColour(command.number)));
+                                   std::to_string(runner::BorderColour(command.number)));
       }
       break;
     case CommandKind::ItalicsOn:
@@ -691,7 +696,7 @@ void Checker::CheckLocate(const ScriptCommand& command) {
 
 // What PRINT and FPRNT share: the text stands between quotes in column 7 and the last column.
 void Checker::CheckText(const ScriptCommand& command) {
-  const std::string keyword(Keyword(command.kind));
+  const std::string keyword(runner::Keyword(command.kind));
   const int length = static_cast<int>(line_.size());
   if (line_[6] != kQuote) {
     Warning(7, keyword +
@@ -756,13 +761,13 @@ void Checker::CheckFprnt(const ScriptCommand& command) {
     }
   }
   if (first_missing != 0) {
-    Warning(first_missing, "the font " + std::string(kDefaultFontName) + ".GFN cannot draw " +
+    Warning(first_missing, "the font " + std::string(runner::kDefaultFontName) + ".GFN cannot draw " +
                                Quoted(missing) + ": FPRNT leaves " +
                                (missing.size() == 1 ? "it" : "them") + " out");
   }
 
   // Where the text lands, by the player's own placement and the strokes it would draw.
-  PlaceText(screen_, fonts_, settings_, text);
+  runner::PlaceText(screen_, fonts_, settings_, text);
   if (settings_.AlignWordH == "LEFT" || settings_.AlignWordH == "RIGHT" ||
       settings_.AlignWordH == "MIDDLE") {
     x_known_ = true;
@@ -820,65 +825,4 @@ std::string CheckShow(platform::Machine& machine, std::string_view command_tail,
   return checker.Run(command_tail);
 }
 
-namespace {
-
-// Keeps the last line that started, for a failure's report.
-class LineWatcher : public ShowObserver {
- public:
-  void LineStarted(const Show& show) override {
-    line_number = show.line_number;
-    raw_line = show.raw_line;
-  }
-  int64_t line_number = 0;
-  std::string raw_line;
-};
-
-}  // namespace
-
-CheckedRun RunShowForCheck(platform::Machine& machine, std::string_view command_tail) {
-  LineWatcher watcher;
-  PlayerOptions options;
-  options.command_tail = std::string(command_tail);
-  options.passes = 1;
-  options.observer = &watcher;
-  Player player(machine, options);
-  CheckedRun run;
-  run.exit_code = player.Run();
-  run.how = player.how();
-  run.line_number = watcher.line_number;
-  run.raw_line = watcher.raw_line;
-  run.ticks = machine.clock().Ticks();
-  return run;
-}
-
-std::string FormatDiagnostic(const Diagnostic& diagnostic, std::string_view raw_line) {
-  static constexpr std::array<const char*, 3> kSeverities = {"error", "warning", "note"};
-  std::string text = diagnostic.file;
-  if (diagnostic.line > 0) {
-    text += ":" + std::to_string(diagnostic.line);
-    if (diagnostic.column > 0) text += ":" + std::to_string(diagnostic.column);
-  }
-  text += ": ";
-  text += kSeverities[static_cast<size_t>(diagnostic.severity)];
-  text += ": " + diagnostic.message + "\n";
-  if (diagnostic.line <= 0) return text;
-
-  // The line as written, and a caret under the column. Control characters show as blanks so
-  // that the caret stays in place; UTF-8 continuation bytes take no column of their own.
-  const std::string_view shown = raw_line.substr(0, kShownLineBytes);
-  std::string line = " ";
-  std::string caret = " ";
-  const size_t column = diagnostic.column > 0 ? static_cast<size_t>(diagnostic.column) : 0;
-  for (size_t i = 0; i < shown.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(shown[i]);
-    const bool continuation = (byte & 0xC0) == 0x80;
-    line += byte == '\t' ? '\t' : (byte < 0x20 || byte == 0x7F) ? ' ' : shown[i];
-    if (i + 1 < column && !continuation) caret += byte == '\t' ? '\t' : ' ';
-  }
-  if (raw_line.size() > shown.size()) line += "...";
-  text += line + "\n";
-  if (column > 0 && column <= shown.size() + 1) text += caret + "^\n";
-  return text;
-}
-
-}  // namespace vortelle::runner
+}  // namespace vortelle::check

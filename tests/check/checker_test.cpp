@@ -1,4 +1,4 @@
-#include "runner/checker.hpp"
+#include "check/checker.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "support/temp_directory.hpp"
 #include "support/test_machine.hpp"
 
-namespace vortelle::runner {
+namespace vortelle::check {
 namespace {
 
 namespace fs = std::filesystem;
@@ -177,4 +177,4 @@ TEST(FormatDiagnostic, PutsTheCaretUnderTheColumnAsTheTerminalShowsIt) {
 }
 
 }  // namespace
-}  // namespace vortelle::runner
+}  // namespace vortelle::check

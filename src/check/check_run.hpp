@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/machine.hpp"
+
+namespace vortelle::check {
+
+// What playing the show found: the exit code, how it ended, the last line it started (0 before
+// the first) and the tick count at the end.
+struct CheckedRun {
+  int exit_code = 0;
+  std::string how;
+  int64_t line_number = 0;
+  std::string raw_line;
+  uint32_t ticks = 0;
+};
+
+// Plays one pass of the show on the machine, whose host decides how time and input go; the exit
+// paths write their messages to the machine's streams as ever.
+CheckedRun RunShowForCheck(platform::Machine& machine, std::string_view command_tail);
+
+}  // namespace vortelle::check
