@@ -2,13 +2,9 @@
 
 #include <array>
 
+#include "check/wording.hpp"
+
 namespace vortelle::check {
-
-namespace {
-
-constexpr size_t kShownLineBytes = 200;
-
-}  // namespace
 
 std::string FormatDiagnostic(const Diagnostic& diagnostic, std::string_view raw_line) {
   static constexpr std::array<const char*, 3> kSeverities = {"error", "warning", "note"};

@@ -1,7 +1,5 @@
 #include "runner/interpreter.hpp"
 
-#include <algorithm>
-#include <cmath>
 #include <new>
 #include <optional>
 
@@ -10,6 +8,7 @@
 #include "images/image_slots.hpp"
 #include "images/pcx_decoder.hpp"
 #include "platform/text.hpp"
+#include "runner/command_settings.hpp"
 #include "runner/script_commands.hpp"
 #include "runner/start_up.hpp"
 #include "runner/waits.hpp"
@@ -23,26 +22,11 @@ namespace vortelle::runner {
 namespace {
 
 constexpr char kQuote = '"';
-constexpr int16_t kTrue = -1;
-constexpr int16_t kFalse = 0;
-constexpr int16_t kUpright = 90;
-constexpr int16_t kItalic = 45;
-constexpr int16_t kMarginX = 8;        // FPRNT's LEFT and RIGHT margin
-constexpr int16_t kTopY = 8;           // FPRNT's TOP
-constexpr int16_t kTextBandHigh = 20;  // FPRNT's BOTTOM and vertical MIDDLE leave this much
 constexpr size_t kShownLineChars = 160;
 
-int16_t RoundHalfEven(double value) { return static_cast<int16_t>(std::nearbyint(value)); }
-
-void Fprnt(Show& show, std::string_view text) {
-  show::ShowSettings& s = show.settings;
-  PlaceText(show.screen, show.fonts, s, text);
-  text::DrawText(show.machine(), show.screen, show.fonts, s.TextX, s.TextY, text, s.TextColour,
-                 s.TextSize);
-}
-
-void Execute(Show& show, const ScriptCommand& command) {
-  show::ShowSettings& s = show.settings;
+// What a command draws, waits for or loads, once ApplyCommand has set the kept settings.
+void Draw(Show& show, const ScriptCommand& command) {
+  const show::ShowSettings& s = show.settings;
   switch (command.kind) {
     case CommandKind::Load: {
       std::string problem =
@@ -60,49 +44,18 @@ void Execute(Show& show, const ScriptCommand& command) {
       transitions::RunClr(show.machine(), show.transitions, show.screen, command.number,
                           command.second);
       break;
-    case CommandKind::MouseOn:
-      s.MouseOn = kTrue;
-      break;
-    case CommandKind::MouseOff:
-      s.MouseOn = kFalse;
-      break;
     case CommandKind::Loop:
       RestartShow();
-    case CommandKind::ItalicsOn:
-      show.screen[show::ScreenWord::SlantAngle] = kItalic;
-      break;
-    case CommandKind::ItalicsOff:
-      show.screen[show::ScreenWord::SlantAngle] = kUpright;
-      break;
-    case CommandKind::BoldOn:
-      show.screen[show::ScreenWord::BoldOn] = kTrue;
-      break;
-    case CommandKind::BoldOff:
-      show.screen[show::ScreenWord::BoldOn] = kFalse;
-      break;
-    case CommandKind::Size:
-      s.TextSize = command.size;
-      break;
     case CommandKind::Kalid:
-      draw::DrawKaleidoscope(show.machine(), s, command.number);
-      break;
-    case CommandKind::Color:
-      s.TextColour = command.number;
-      s.BackColour = command.second;
-      break;
-    case CommandKind::At:
-      s.AtRow = command.number;
-      s.AtColumn = command.second;
-      break;
-    case CommandKind::Locate:
-      s.AlignWordH = std::string(command.text);
-      s.AlignWordV = std::string(command.word);
+      // The figure keeps its running position in the settings.
+      draw::DrawKaleidoscope(show.machine(), show.settings, command.number);
       break;
     case CommandKind::Print:
       text::PrintRomText(show.machine(), s.AtRow, s.AtColumn, command.text, PrintColours(s));
       break;
     case CommandKind::Fprnt:
-      Fprnt(show, command.text);
+      text::DrawText(show.machine(), show.screen, show.fonts, s.TextX, s.TextY, command.text,
+                     s.TextColour, s.TextSize);
       break;
     case CommandKind::Pause:
       PauseForInput(show.machine(), show.mouse, s.MouseOn);
@@ -119,42 +72,23 @@ void Execute(Show& show, const ScriptCommand& command) {
       if (IsSlotForSendOrClear(command.number)) images::ClearSlot(*show.slots, command.number);
       break;
     case CommandKind::Border:
-      s.BorderColour = BorderColour(command.number);
       draw::DrawBorder(show.machine().video(), s.BorderColour);
+      break;
+    case CommandKind::MouseOn:
+    case CommandKind::MouseOff:
+    case CommandKind::ItalicsOn:
+    case CommandKind::ItalicsOff:
+    case CommandKind::BoldOn:
+    case CommandKind::BoldOff:
+    case CommandKind::Size:
+    case CommandKind::Color:
+    case CommandKind::At:
+    case CommandKind::Locate:
       break;
   }
 }
 
 }  // namespace
-
-uint16_t PrintColours(const show::ShowSettings& settings) {
-  // The colour word is worked out in 16 bits: background in the high byte.
-  return static_cast<uint16_t>((static_cast<uint16_t>(settings.BackColour) << 8) +
-                               static_cast<uint16_t>(settings.TextColour));
-}
-
-void PlaceText(const show::ScreenState& screen, const text::FontTable& fonts, show::ShowSettings& s,
-               std::string_view text) {
-  int width = screen[show::ScreenWord::ScreenWidth];
-  int height = screen[show::ScreenWord::ScreenHeight];
-  // Positions are 16-bit words; a width beyond them wraps as it would in 16 bits.
-  if (s.AlignWordH == "LEFT") {
-    s.TextX = kMarginX;
-  } else if (s.AlignWordH == "RIGHT") {
-    int w = text::MeasureText(screen, fonts, text);
-    s.TextX = static_cast<int16_t>(width - w - kMarginX);
-  } else if (s.AlignWordH == "MIDDLE") {
-    int w = text::MeasureText(screen, fonts, text);
-    s.TextX = RoundHalfEven((width - w) / 2.0);
-  }
-  if (s.AlignWordV == "TOP") {
-    s.TextY = kTopY;
-  } else if (s.AlignWordV == "BOTTOM") {
-    s.TextY = static_cast<int16_t>(height - kTextBandHigh);
-  } else if (s.AlignWordV == "MIDDLE") {
-    s.TextY = RoundHalfEven((height - kTextBandHigh) / 2.0);
-  }
-}
 
 std::string FoldLine(std::string_view line) {
   std::string folded(line);
@@ -169,7 +103,9 @@ std::string FoldLine(std::string_view line) {
 bool ExecuteLine(Show& show) {
   const std::optional<CommandKind> kind = MatchCommand(show.line);
   if (!kind) return false;
-  Execute(show, ReadCommand(*kind, show.line));
+  const ScriptCommand command = ReadCommand(*kind, show.line);
+  ApplyCommand(command, {show.screen, show.settings, show.fonts});
+  Draw(show, command);
   return true;
 }
 

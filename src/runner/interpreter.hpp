@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "runner/command_settings.hpp"
 #include "runner/show.hpp"
 
 namespace vortelle::runner {
@@ -17,14 +18,6 @@ std::string FoldLine(std::string_view line);
 
 // Runs the command that show.line (already folded) begins with; false when it matches none.
 bool ExecuteLine(Show& show);
-
-// The colour word PRINT draws with: background in the high byte, text colour added in 16 bits.
-uint16_t PrintColours(const show::ShowSettings& settings);
-
-// FPRNT's placement: sets TextX and TextY from the alignment words for this text; a word that
-// matches none keeps the last value.
-void PlaceText(const show::ScreenState& screen, const text::FontTable& fonts,
-               show::ShowSettings& settings, std::string_view text);
 
 // "ERROR": ends the show at once, without EndShow.
 [[noreturn]] void ReportError();

@@ -53,6 +53,7 @@ void ReadTextField(std::string_view line, ScriptCommand& command) {
 void ReadNumberPair(std::string_view line, ScriptCommand& command) {
   int p = CommaPosition(line);
   if (p == 0) IllegalFunctionCall();
+  command.comma = p;
   command.number = ReadAt(line, p - 2, p - 1, command.number_columns);
   command.second = ReadFrom(line, p + 1, command.second_columns);
 }
@@ -73,12 +74,14 @@ void ReadClr(std::string_view line, ScriptCommand& command) {
   command.number = ReadAt(line, 4, 5, command.number_columns);
   const size_t comma = line.size() > 3 ? line.find(',', 3) : std::string_view::npos;
   const int after = comma == std::string_view::npos ? 0 : static_cast<int>(comma) + 1;
+  command.comma = after;
   command.second = ReadAt(line, after + 1, after + 2, command.second_columns);
 }
 
 void ReadLocate(std::string_view line, ScriptCommand& command) {
   int p = CommaPosition(line);
   if (p == 0 || p == 7) IllegalFunctionCall();
+  command.comma = p;
   command.text = Piece(line, 8, p - 1);
   command.text_columns = Span(line, 8, p - 1);
   int vertical_first = p + 1;

@@ -91,6 +91,9 @@ struct ScriptCommand {
   int16_t second = 0;
   // SIZE: the text size it sets (a size of exactly 0 sets 1).
   double size = 1.0;
+  // COLOR, AT and LOCATE: the column of the first comma; CLR: of the first comma from column 4
+  // on. 0 when there is none.
+  int comma = 0;
   // Where each argument was read from.
   Columns text_columns;
   Columns word_columns;

@@ -65,7 +65,7 @@ struct Show {
   std::string raw_line;     // that line as read
   std::string line;         // ScriptLine: the same after FoldLine
   ShowObserver* observer = nullptr;
-  bool splash = true;  // false: start-up skips the title screen (test harnesses only)
+  bool splash = true;                // false: start-up skips the title screen (test harnesses only)
   ShowWarnings* warnings = nullptr;  // not owned; may be null
 
  private:

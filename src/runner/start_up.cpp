@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/text.hpp"
+#include "runner/command_settings.hpp"
 #include "runner/interpreter.hpp"
 #include "runner/splash.hpp"
 #include "show/show_errors.hpp"
@@ -23,6 +24,8 @@ constexpr uint8_t kDisplayCodeMonoAnalogue = 7;
 constexpr uint8_t kDisplayCodeColourAnalogue = 8;
 constexpr uint8_t kEgaSwitchBits = 0x06;
 constexpr int16_t kVideoModeCode640x350 = 5;
+constexpr int16_t kStartTextColour = 15;  // white
+constexpr int16_t kStartBackColour = 1;   // blue
 
 // Detection without the stored answer.
 uint16_t ProbeAdapter(platform::VideoBios& bios) {
@@ -101,8 +104,39 @@ void SetVideoMode(platform::Machine& machine, show::ScreenState& screen) {
   // The show only ever asks for code 5; there is no other mode to select.
   if (screen[show::ScreenWord::VideoMode] != kVideoModeCode640x350) return;
   machine.SetBiosVideoMode(platform::BiosVideoMode::Graphics640x350);
+  SetScreenGeometry(screen);
+}
+
+void SetScreenGeometry(show::ScreenState& screen) {
   screen[show::ScreenWord::ScreenWidth] = static_cast<int16_t>(platform::kScreenWidth);
   screen[show::ScreenWord::ScreenHeight] = static_cast<int16_t>(platform::kScreenHeight);
+}
+
+void SetStartValues(show::ScreenState& screen, show::ShowSettings& settings) {
+  screen[show::ScreenWord::VideoMode] = kVideoModeCode640x350;
+  screen[show::ScreenWord::BoldOn] = kTrue;
+  settings.TextSize = 1.0;
+  settings.AtRow = 2;
+  settings.AtColumn = 2;
+  settings.TextColour = kStartTextColour;
+  settings.BackColour = kStartBackColour;
+}
+
+void MakeFontTable(show::ScreenState& screen, text::FontTable& fonts) {
+  screen[show::ScreenWord::FontCount] = 1;
+  fonts.slots.assign(static_cast<size_t>(screen[show::ScreenWord::FontCount]), text::FontSlot{});
+}
+
+void EnterScriptState(show::ScreenState& screen, show::ShowSettings& settings,
+                      text::FontTable& fonts, int16_t mouse_result) {
+  screen[show::ScreenWord::SlantAngle] = kUpright;
+  MakeFontTable(screen, fonts);
+  SetStartValues(screen, settings);
+  SetScreenGeometry(screen);
+  settings.MouseOn = mouse_result;
+  text::SelectFont(screen, 1);
+  SkipSplash(screen, settings);
+  text::SetCharSpacing(screen, kScriptCharSpacing);
 }
 
 void EndShowScreen(platform::Machine& machine) {
@@ -130,25 +164,16 @@ void StartUp(Show& show) {
   show::ShowSettings& settings = show.settings;
 
   // The default font is loaded and the splash screen drawn with a spacing of 3.
-  screen[show::ScreenWord::SlantAngle] = 90;
-  screen[show::ScreenWord::CharSpacing] = 3;
+  screen[show::ScreenWord::SlantAngle] = kUpright;
+  screen[show::ScreenWord::CharSpacing] = kSplashCharSpacing;
 
   if (FirstTestedBit(DetectAdapter(show)) == kAdapterHerculesClass &&
       !HerculesDriverPresent(machine)) {
     throw show::HerculesDriverMissing{};
   }
 
-  screen[show::ScreenWord::FontCount] = 1;
-  show.fonts.slots.assign(static_cast<size_t>(screen[show::ScreenWord::FontCount]),
-                          text::FontSlot{});
-
-  screen[show::ScreenWord::VideoMode] = kVideoModeCode640x350;
-  screen[show::ScreenWord::BoldOn] = -1;
-  settings.TextSize = 1.0;
-  settings.AtRow = 2;
-  settings.AtColumn = 2;
-  settings.TextColour = 15;
-  settings.BackColour = 1;
+  MakeFontTable(screen, show.fonts);
+  SetStartValues(screen, settings);
 
   SetVideoMode(machine, screen);
 
@@ -164,7 +189,7 @@ void StartUp(Show& show) {
   } else {
     SkipSplash(screen, settings);
   }
-  text::SetCharSpacing(screen, 4);
+  text::SetCharSpacing(screen, kScriptCharSpacing);
 
   show.script_name = ScriptNameFromTail(show.command_tail);
   show.slots.emplace(machine);

@@ -1,0 +1,150 @@
+// What the checker says about LOAD: whether the picture is there, fits a slot and is a picture
+// the decoder draws as it looks, and whether the emulated PC has the memory for it.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "check/script_checker.hpp"
+#include "check/wording.hpp"
+#include "images/pcx_header.hpp"
+#include "platform/text.hpp"
+#include "show/show_errors.hpp"
+
+namespace vortelle::check {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kLastLoadSlot = images::SlotTable::kSlots;
+// Bounds on the work done for one name, whatever the script holds.
+constexpr int kDirectoryEntriesCompared = 4096;
+// The PCX header fields that make a 16-colour four-plane picture, beside the header's own.
+constexpr uint8_t kPcxBitsPerPixel = 1;
+constexpr uint8_t kPcxPlanes = 4;
+
+bool LoadsIntoSlot(int16_t slot) { return slot >= 1 && slot <= kLastLoadSlot; }
+
+std::string StopsWith(std::string_view name) {
+  return "the show stops here with \"" + std::string(images::kLoadErrorPrefix) + std::string(name) +
+         "\"";
+}
+
+}  // namespace
+
+void ScriptChecker::CheckLoad(const ScriptCommand& command) {
+  const bool loads = LoadsIntoSlot(command.number);
+  if (!loads) {
+    Warning(std::max(command.number_columns.first, 1),
+            "slot " + std::to_string(command.number) +
+                " does not exist, so LOAD loads nothing (slots 1 to " +
+                std::to_string(kLastLoadSlot) + ")");
+  }
+  std::optional<std::string> failure = loads ? LoadProblem(command) : std::nullopt;
+  std::optional<std::string> load_failure = LoadSlot(command, failure.has_value());
+  if (!failure) failure = std::move(load_failure);
+  if (failure) Error(loads ? command.text_columns.first : 0, std::move(*failure));
+}
+
+// What keeps the picture from loading, found by looking at the file as the player will.
+std::optional<std::string> ScriptChecker::LoadProblem(const ScriptCommand& command) {
+  const std::string name(command.text);
+  platform::Dos& dos = machine_.dos();
+  const platform::Result<fs::path> resolved = dos.Resolve(name);
+  const int32_t size = dos.FindFileSize(name);
+  if (name.empty()) {
+    return StopsWith(name) + ": the file name is missing (one blank after LOAD, then the name)";
+  }
+  if (!resolved) {
+    std::string failure = "picture " + Quoted(name) + " not found: " + StopsWith(name);
+    const std::string nearest = NearestName(name);
+    if (!nearest.empty()) failure += "; did you mean " + Quoted(nearest) + "?";
+    return failure;
+  }
+  if (size < 0) return Quoted(name) + " is not a file: " + StopsWith(name);
+  if (size > images::kLargestSlotFile) {
+    return Quoted(name) + " has " + std::to_string(size) +
+           " bytes, more than a slot holds (65,533): " + StopsWith(name);
+  }
+  const platform::Result<std::vector<uint8_t>> bytes = dos.ReadFile(name, images::kPcxHeaderBytes);
+  if (!bytes) return Quoted(name) + " cannot be read: " + StopsWith(name);
+  CheckPictureHeader(name, *bytes, command.text_columns.first);
+  return std::nullopt;
+}
+
+void ScriptChecker::CheckPictureHeader(const std::string& name, const std::vector<uint8_t>& bytes,
+                                       int column) {
+  const images::PcxHeader header = images::ReadPcxHeader(bytes);
+  if (header.manufacturer == images::kPcxManufacturer &&
+      header.encoding == images::kPcxRunLengthEncoded &&
+      header.bits_per_pixel == kPcxBitsPerPixel && header.planes == kPcxPlanes) {
+    return;
+  }
+  Warning(column, Quoted(name) + " is not a 16-colour four-plane PCX picture (" +
+                      (header.manufacturer != images::kPcxManufacturer
+                           ? std::string("no PCX header")
+                           : std::to_string(header.bits_per_pixel) + " bits per pixel, " +
+                                 Plural(header.planes, "plane", "planes")) +
+                      "): SEND will not draw it as it looks");
+}
+
+// The player's own loading, on the emulated PC's memory: it frees the slot's old picture, tests
+// the free memory, and holds the new one. What stops the show there, unless a problem with the
+// file was found already.
+std::optional<std::string> ScriptChecker::LoadSlot(const ScriptCommand& command,
+                                                   bool found_problem) {
+  const bool loads = LoadsIntoSlot(command.number);
+  const auto slot = static_cast<size_t>(loads ? command.number : 0);
+  const int64_t free_before = machine_.dos().FreeMemory();
+  try {
+    images::LoadSlot(machine_, *slots_, command.text, command.number);
+    if (loads) holds_picture_[slot] = !found_problem;
+    return std::nullopt;
+  } catch (const show::LoadFailure& load_failure) {
+    if (loads) holds_picture_[slot] = false;
+    if (found_problem) return std::nullopt;
+    if (load_failure.message != images::kOutOfSlotMemory) {
+      return "the show stops here with \"" + load_failure.message + "\"";
+    }
+    int held = 0;
+    for (int n = 1; n <= kLastLoadSlot; ++n) held += holds_picture_[static_cast<size_t>(n)];
+    return "the show stops here with \"" + std::string(images::kOutOfSlotMemory) + "\": with " +
+           Plural(held, "picture", "pictures") + " held, " + std::to_string(free_before) +
+           " bytes of memory are free (see --free-memory)";
+  }
+}
+
+std::string ScriptChecker::NearestName(std::string_view file_name) const {
+  const std::string name = platform::AsciiUpper(file_name);
+  const size_t slash = name.find_last_of("/\\");
+  fs::path directory = machine_.dos().CurrentDirectory();
+  std::string prefix;
+  if (slash != std::string::npos) {
+    prefix = name.substr(0, slash + 1);
+    const platform::Result<fs::path> resolved = machine_.dos().Resolve(name.substr(0, slash + 1));
+    if (!resolved) return {};
+    directory = *resolved;
+  }
+  const std::string base = name.substr(slash == std::string::npos ? 0 : slash + 1);
+  std::error_code ec;
+  fs::directory_iterator entries(directory, ec);
+  if (ec) return {};
+  std::string best_name;
+  size_t best = SIZE_MAX;
+  int seen = 0;
+  for (const fs::directory_entry& entry : entries) {
+    if (++seen > kDirectoryEntriesCompared) break;
+    if (!entry.is_regular_file(ec)) continue;
+    const std::string candidate = platform::AsciiUpper(entry.path().filename().string());
+    const size_t distance = platform::SpellingDistance(base, candidate);
+    if (distance < best) {
+      best = distance;
+      best_name = candidate;
+    }
+  }
+  if (best_name.empty() || best > std::max<size_t>(2, base.size() / 3)) return {};
+  return prefix + best_name;
+}
+
+}  // namespace vortelle::check
