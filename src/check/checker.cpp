@@ -30,13 +30,16 @@ std::string CheckShow(platform::Machine& machine, std::string_view command_tail,
   return checker.Run(command_tail);
 }
 
-// The state the script begins in: start-up's, as the splash screen leaves it, with the mouse
-// driver's answer of this machine.
+// The state the script begins in: start-up's, with the mouse driver's answer of this machine
+// and the default font loaded as start-up loads it (its space takes the character spacing of
+// that moment).
 void ScriptChecker::EnterScript() {
   runner::MouseLayer mouse;
   int16_t mouse_result = 0;
   runner::MouseReset(machine_, mouse, mouse_result);
-  runner::EnterScriptState(screen_, settings_, fonts_, mouse_result);
+  runner::EnterFontLoadState(screen_, settings_, fonts_, mouse_result);
+  font_loaded_ = LoadDefaultFont();
+  runner::EnterScriptState(screen_, settings_);
 }
 
 bool ScriptChecker::LoadDefaultFont() {
@@ -60,7 +63,6 @@ std::string ScriptChecker::Run(std::string_view command_tail) {
   script_path_ = script_name;
   const platform::Result<fs::path> resolved = machine_.dos().Resolve(script_name);
   if (resolved) script_path_ = resolved->lexically_normal().string();
-  font_loaded_ = LoadDefaultFont();
 
   std::optional<runner::ScriptFile> script;
   try {

@@ -127,14 +127,18 @@ void MakeFontTable(show::ScreenState& screen, text::FontTable& fonts) {
   fonts.slots.assign(static_cast<size_t>(screen[show::ScreenWord::FontCount]), text::FontSlot{});
 }
 
-void EnterScriptState(show::ScreenState& screen, show::ShowSettings& settings,
-                      text::FontTable& fonts, int16_t mouse_result) {
+void EnterFontLoadState(show::ScreenState& screen, show::ShowSettings& settings,
+                        text::FontTable& fonts, int16_t mouse_result) {
   screen[show::ScreenWord::SlantAngle] = kUpright;
+  screen[show::ScreenWord::CharSpacing] = kSplashCharSpacing;
   MakeFontTable(screen, fonts);
   SetStartValues(screen, settings);
   SetScreenGeometry(screen);
   settings.MouseOn = mouse_result;
   text::SelectFont(screen, 1);
+}
+
+void EnterScriptState(show::ScreenState& screen, show::ShowSettings& settings) {
   SkipSplash(screen, settings);
   text::SetCharSpacing(screen, kScriptCharSpacing);
 }

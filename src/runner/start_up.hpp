@@ -36,11 +36,14 @@ void SetStartValues(show::ScreenState& screen, show::ShowSettings& settings);
 // One font slot, for the default font.
 void MakeFontTable(show::ScreenState& screen, text::FontTable& fonts);
 
-// The state the script's first line finds, as start-up and the splash screen leave it, without
-// drawing or loading anything: what the checker starts from. `mouse_result` is the mouse
-// driver's answer to its reset (-1 with a mouse, 0 without), which start-up keeps as MouseOn.
-void EnterScriptState(show::ScreenState& screen, show::ShowSettings& settings,
-                      text::FontTable& fonts, int16_t mouse_result);
+// The state start-up reaches without drawing or loading anything, for the checker, in two steps
+// around the loading of the default font: the state the font is loaded in (the space is as wide
+// as the character spacing then, 3), and the state the script's first line finds, as the splash
+// screen leaves it. `mouse_result` is the mouse driver's answer to its reset (-1 with a mouse, 0
+// without), which start-up keeps as MouseOn.
+void EnterFontLoadState(show::ScreenState& screen, show::ShowSettings& settings,
+                        text::FontTable& fonts, int16_t mouse_result);
+void EnterScriptState(show::ScreenState& screen, show::ShowSettings& settings);
 
 // Probes the display hardware; a non-zero answer is kept in the show and returned again.
 uint16_t DetectAdapter(Show& show);

@@ -106,6 +106,7 @@ struct PlayOptions {
   platform::MachineOptions machine = Defaults();
   bool write_font = true;
   bool warnings = true;
+  bool splash = true;
 
   static platform::MachineOptions Defaults() {
     platform::MachineOptions options;
@@ -141,6 +142,7 @@ class ShowRun {
     player.passes = options.passes;
     player.observer = &tee;
     player.warnings = options.warnings;
+    player.splash = options.splash;
     exit_code = runner::Player(*machine, player).Run();
     return exit_code;
   }
