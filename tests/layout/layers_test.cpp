@@ -1,12 +1,14 @@
-// The source tree's layers point one way only: each folder may include the folders listed for it
-// here and nothing else. The build enforces most of this through the libraries each layer links;
-// this check also catches a header-only include that the linker never sees.
+// The source tree's layers point one way only: each folder may include the folders that
+// src/layers.txt lists for it and nothing else. The build enforces most of this through the
+// libraries each layer links; this check also catches a header-only include that the linker never
+// sees.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,32 +29,42 @@ std::string LayerOf(const std::string& path) {
   return path.substr(0, second);
 }
 
-// Which folders each folder may include, besides itself. Every hosts/<kind> folder may use
-// hosts and platform.
+// Which folders each folder may include, besides itself: the table of src/layers.txt, the one
+// the build links the layers by.
 const std::map<std::string, std::set<std::string>>& AllowedIncludes() {
-  static const std::map<std::string, std::set<std::string>> allowed = {
-      {"app",
-       {"check", "runner", "hosts", "hosts/headless", "hosts/recorder", "hosts/window", "hosts/web",
-        "platform"}},
-      {"check", {"runner", "images", "text", "transitions", "draw", "gfx", "show", "platform"}},
-      {"runner", {"images", "text", "transitions", "draw", "gfx", "show", "platform"}},
-      {"images", {"gfx", "show", "platform"}},
-      {"text", {"gfx", "show", "platform"}},
-      {"transitions", {"gfx", "show", "platform"}},
-      {"draw", {"gfx", "show", "platform"}},
-      {"gfx", {"show", "platform"}},
-      {"show", {"platform"}},
-      {"platform", {}},
-      {"hosts", {"platform"}},
-  };
+  static const std::map<std::string, std::set<std::string>> allowed = [] {
+    std::map<std::string, std::set<std::string>> table;
+    std::ifstream in(fs::path(VORTELLE_SOURCE_DIR) / "src" / "layers.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+      const size_t colon = line.find(':');
+      if (line.empty() || line[0] == '#' || colon == std::string::npos) continue;
+      std::set<std::string>& uses = table[line.substr(0, colon)];
+      std::istringstream words(line.substr(colon + 1));
+      for (std::string word; words >> word;) uses.insert(word);
+    }
+    return table;
+  }();
   return allowed;
 }
 
 bool Allowed(const std::string& from, const std::string& to) {
   if (from == to) return true;
-  if (from.rfind("hosts/", 0) == 0) return to == "hosts" || to == "platform";
   auto it = AllowedIncludes().find(from);
   return it != AllowedIncludes().end() && it->second.count(to) > 0;
+}
+
+TEST(Layers, TheTableHasTheLayersOfTheBuild) {
+  for (const char* layer : {"platform", "show", "gfx", "runner", "check", "hosts", "app"}) {
+    EXPECT_EQ(AllowedIncludes().count(layer), 1u) << layer;
+  }
+  // The checker sits above the interpreter it reads scripts through, and nothing below uses it.
+  EXPECT_EQ(AllowedIncludes().at("check").count("runner"), 1u);
+  for (const auto& [layer, uses] : AllowedIncludes()) {
+    if (layer != "app") {
+      EXPECT_EQ(uses.count("check"), 0u) << layer;
+    }
+  }
 }
 
 TEST(Layers, EveryIncludePointsDown) {
@@ -65,8 +77,8 @@ TEST(Layers, EveryIncludePointsDown) {
     ++files;
     const std::string file = fs::relative(entry.path(), src).generic_string();
     const std::string from = LayerOf(file);
-    ASSERT_TRUE(from == "app" || from.rfind("hosts", 0) == 0 || AllowedIncludes().count(from))
-        << file << " is in a folder that has no place in the layers";
+    ASSERT_TRUE(AllowedIncludes().count(from))
+        << file << " is in a folder that has no place in src/layers.txt";
     std::ifstream in(entry.path());
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
