@@ -103,10 +103,14 @@ std::string FoldLine(std::string_view line) {
 bool ExecuteLine(Show& show) {
   const std::optional<CommandKind> kind = MatchCommand(show.line);
   if (!kind) return false;
-  const ScriptCommand command = ReadCommand(*kind, show.line);
+  ExecuteCommand(show, *kind);
+  return true;
+}
+
+void ExecuteCommand(Show& show, CommandKind kind) {
+  const ScriptCommand command = ReadCommand(kind, show.line);
   ApplyCommand(command, {show.screen, show.settings, show.fonts});
   Draw(show, command);
-  return true;
 }
 
 void ReportError() { throw show::ScriptErrorReport{}; }
@@ -134,9 +138,10 @@ void RunScript(Show& show) {
     }
     try {
       show.line = FoldLine(show.raw_line);
-      if (!MatchCommand(show.line)) continue;
+      const std::optional<CommandKind> kind = MatchCommand(show.line);
+      if (!kind) continue;
       if (show.observer) show.observer->LineStarted(show);
-      ExecuteLine(show);
+      ExecuteCommand(show, *kind);
     } catch (show::FatalError& error) {
       if (error.detail().empty()) {
         error.set_detail(DescribeLine(show.script_name, show.line_number, show.raw_line));

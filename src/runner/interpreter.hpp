@@ -18,6 +18,9 @@ std::string FoldLine(std::string_view line);
 
 // Runs the command that show.line (already folded) begins with; false when it matches none.
 bool ExecuteLine(Show& show);
+// Runs show.line as the command it begins with: reads its arguments once, applies them to the
+// kept settings, then draws.
+void ExecuteCommand(Show& show, CommandKind kind);
 
 // "ERROR": ends the show at once, without EndShow.
 [[noreturn]] void ReportError();
