@@ -1,5 +1,6 @@
-// The window host for real: the vortelle program plays shows in windows on a private X server,
-// driven by xdotool and watched through X screenshots.
+// The window host for real: shows play in windows on a private X server, driven by xdotool and
+// watched through X screenshots. The player runs without its splash screen, in a process of its
+// own; the tests of the splash screen and of what the program says run the vortelle program.
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -14,7 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "hosts/window/window_host.hpp"
 #include "hosts/window_xvfb.hpp"
+#include "platform/machine.hpp"
+#include "runner/player.hpp"
+#include "runner/show_log.hpp"
 
 namespace vortelle {
 namespace {
@@ -24,8 +29,7 @@ namespace fs = std::filesystem;
 const fs::path kVortelle = fs::path(VORTELLE_BINARY_DIR) / "src" / "vortelle";
 const fs::path kDemo = fs::path(VORTELLE_SOURCE_DIR) / "examples" / "demo";
 
-// The show's picture at rest is checked within this long; the splash screen alone takes five
-// seconds of real time.
+// The show's picture at rest is checked within this long.
 constexpr int kShowLimitMs = 30'000;
 
 std::optional<testing::XImage> ReadPng(const fs::path& file) {
@@ -72,8 +76,39 @@ class WindowShow : public ::testing::Test {
     std::ofstream out(dir_ / "SHOW.SPT", std::ios::binary);
     for (const std::string& line : lines) out << line << "\r\n";
   }
-  // Plays SHOW.SPT with the show's directory as the current one, the run log in show.log.
+  // Plays SHOW.SPT in a window as the program does, from its first line (the splash screen
+  // skipped), the run log in show.log, Ctrl+S's screenshots in the show's directory.
   void StartWindow() {
+    const fs::path dir = dir_;
+    show_ = std::make_unique<testing::Process>(
+        [dir] {
+          hosts::WindowOptions window;
+          window.aspect = hosts::Aspect::Square;
+          window.scale = 1;
+          window.show_name = "SHOW.SPT";
+          window.screenshot_directory = dir;
+          auto host = hosts::WindowHost::Open(window);
+          if (!host) {
+            std::cerr << "vortelle: " << host.error().message << '\n';
+            return 1;
+          }
+          std::ofstream log_file(dir / "show.log", std::ios::binary);
+          runner::ShowLog log(log_file);
+          platform::MachineOptions machine_options;
+          machine_options.directory = dir;
+          platform::Machine machine(**host, machine_options);
+          runner::PlayerOptions player_options;
+          player_options.command_tail = "SHOW.SPT";
+          player_options.observer = &log;
+          player_options.splash = false;
+          return runner::Player(machine, player_options).Run();
+        },
+        (dir_ / "window.log").string());
+    ASSERT_TRUE(show_->started());
+  }
+  // Plays SHOW.SPT with the vortelle program, splash screen and all, with the show's directory
+  // as the current one, the run log in show.log.
+  void StartProgram() {
     show_ = std::make_unique<testing::Process>(
         std::vector<std::string>{
             "sh", "-c",
@@ -219,7 +254,7 @@ TEST_F(WindowShow, WindowShowsWhatTheHeadlessScreenshotShows) {
 
 TEST_F(WindowShow, CtrlQQuitsDuringTheSplashScreen) {
   WriteScript({"CLR 1,2", "DELAY 99"});
-  StartWindow();
+  StartProgram();
   Type("ctrl+q");
   EXPECT_EQ(show_->Wait(3'000), 0) << ShowOutput();
   // The splash screen takes five seconds; the script never began.

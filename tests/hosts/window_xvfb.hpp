@@ -15,7 +15,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -125,7 +128,8 @@ class BackgroundCommand {
   int exit_code_ = -1;
 };
 
-// A program started in the background; killed if still running when this goes away.
+// A program started in the background, or a function run in a copy of the test's process;
+// killed if still running when this goes away.
 class Process {
  public:
   // Starts argv[0] (searched in PATH when it has no slash), standard output and error to `log`.
@@ -140,6 +144,34 @@ class Process {
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
+  }
+  // Runs `body` in a copy of this process, standard output and error to `log`. The copy ends
+  // with the exit code `body` returns and runs none of the test's destructors: the test's X
+  // server and files stay the test's.
+  Process(const std::function<int()>& body, const std::string& log) {
+    // Output buffered before the copy would be written by both processes.
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    pid_ = fork();
+    if (pid_ < 0) pid_ = -1;
+    if (pid_ != 0) return;
+    int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) {
+      dup2(fd, 1);
+      dup2(fd, 2);
+      close(fd);
+    }
+    int exit_code = 70;
+    try {
+      exit_code = body();
+    } catch (const std::exception& error) {
+      std::cerr << "internal error: " << error.what() << '\n';
+    }
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    _exit(exit_code);
   }
   ~Process() {
     if (pid_ > 0) {

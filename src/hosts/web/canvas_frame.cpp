@@ -1,6 +1,7 @@
 #include "hosts/web/canvas_frame.hpp"
 
 #include "hosts/frame.hpp"
+#include "hosts/frame_pacer.hpp"
 #include "hosts/web/web_page.hpp"
 
 namespace vortelle::hosts {
@@ -14,11 +15,6 @@ uint32_t RgbaBytes(uint32_t argb) {
 
 }  // namespace
 
-bool CanvasFrame::PointerShown(const platform::Machine& machine) {
-  return machine.mouse().PointerVisible() &&
-         machine.Mode() == platform::DisplayMode::Graphics640x350;
-}
-
 void CanvasFrame::Present(const platform::Machine& machine) {
   static_assert(kFrameWidth == 640 && kFrameHeight == 350);
   uint32_t* pixels = pixels_.data();
@@ -27,19 +23,18 @@ void CanvasFrame::Present(const platform::Machine& machine) {
   } else {
     RenderConsole(machine.console(), pixels, kFrameWidth);
   }
-  bool pointer = PointerShown(machine);
-  if (pointer) {
-    platform::Mouse::State at = machine.mouse().GetState();
+  const PointerView pointer = PointerToDraw(machine);
+  if (pointer.visible) {
     const auto& arrow = PointerArgb();
-    for (int y = 0; y < kPointerHeight && at.y + y < kFrameHeight; ++y) {
-      for (int x = 0; x < kPointerWidth && at.x + x < kFrameWidth; ++x) {
+    for (int y = 0; y < kPointerHeight && pointer.y + y < kFrameHeight; ++y) {
+      for (int x = 0; x < kPointerWidth && pointer.x + x < kFrameWidth; ++x) {
         uint32_t argb = arrow[y * kPointerWidth + x];
-        if (argb >> 24) pixels[(at.y + y) * kFrameWidth + at.x + x] = argb;
+        if (argb >> 24) pixels[(pointer.y + y) * kFrameWidth + pointer.x + x] = argb;
       }
     }
   }
   for (uint32_t& p : pixels_) p = RgbaBytes(p);
-  vortelle_page_frame(reinterpret_cast<const uint8_t*>(pixels), pointer ? 1 : 0);
+  vortelle_page_frame(reinterpret_cast<const uint8_t*>(pixels), pointer.visible ? 1 : 0);
 }
 
 void FrameAtTick::ClockAdvanced(platform::Machine& machine) {

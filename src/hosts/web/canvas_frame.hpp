@@ -14,8 +14,6 @@ namespace vortelle::hosts {
 // while the show shows it. Handed to the page as RGBA bytes, the canvas's own order.
 class CanvasFrame {
  public:
-  // Whether the emulated arrow is drawn: only while the show shows it, in graphics mode.
-  static bool PointerShown(const platform::Machine& machine);
   void Present(const platform::Machine& machine);
 
  private:

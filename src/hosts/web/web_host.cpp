@@ -14,10 +14,6 @@ namespace vortelle::hosts {
 
 namespace {
 
-// One refresh of a 60 Hz display: frames come no more often than this.
-constexpr uint64_t kFrameIntervalUs = 16'667;
-// Showing frames may take at most one part in this many of the time, as in the window.
-constexpr uint64_t kPresentShare = 4;
 // While drawing, events are looked at no more often than this.
 constexpr uint64_t kDrawingPumpUs = 2'000;
 // Drawing that never gets ahead of the wall clock (a slow computer) still gives the page its turn
@@ -167,7 +163,7 @@ void WebHost::DrawingProgress(platform::Machine& machine) {
   if (now - last_yield_us_ >= kYieldUs) Sleep(0);
 }
 
-void WebHost::ModeChanged(platform::Machine& /*machine*/) { mode_changed_ = true; }
+void WebHost::ModeChanged(platform::Machine& /*machine*/) { pacer_.ModeChanged(); }
 
 void WebHost::WaitUntil(platform::Machine& machine, uint64_t until_us, bool stop_on_input) {
   while (true) {
@@ -177,7 +173,9 @@ void WebHost::WaitUntil(platform::Machine& machine, uint64_t until_us, bool stop
     if (input && stop_on_input) return;
     if (now >= until_us) return;
     uint64_t wake = until_us;
-    if (FrameWanted(machine)) wake = std::min(wake, last_present_us_ + FrameIntervalUs());
+    if (std::optional<uint64_t> frame_due = pacer_.NextFrameUs(machine)) {
+      wake = std::min(wake, *frame_due);
+    }
     Sleep(wake > now ? wake - now : 0);
   }
 }
@@ -222,47 +220,16 @@ bool WebHost::PumpEvents(platform::Machine& machine) {
   return input;
 }
 
-WebHost::PointerSeen WebHost::PointerNow(const platform::Machine& machine) const {
-  if (!CanvasFrame::PointerShown(machine)) return {};
-  platform::Mouse::State state = machine.mouse().GetState();
-  return {true, state.x, state.y};
-}
-
-bool WebHost::FrameWanted(const platform::Machine& machine) const {
-  if (mode_changed_ || machine.Mode() != seen_mode_) return true;
-  bool graphics = machine.Mode() == platform::DisplayMode::Graphics640x350;
-  if (graphics ? machine.video().FrontPageWrites() != seen_front_writes_
-               : machine.console().Changes() != seen_console_changes_) {
-    return true;
-  }
-  return PointerNow(machine) != seen_pointer_;
-}
-
-uint64_t WebHost::FrameIntervalUs() const {
-  // Where showing a frame is slow (a large canvas drawn without a graphics card), frames come
-  // less often, so that drawing keeps most of the time and the show keeps its pace.
-  return std::max(kFrameIntervalUs, kPresentShare * present_cost_us_);
-}
-
 void WebHost::PresentIfDue(platform::Machine& machine, uint64_t now_us) {
-  if (now_us < last_present_us_ + FrameIntervalUs()) return;
-  if (!FrameWanted(machine)) return;
-  Present(machine);
-  last_present_us_ = WallMicroseconds();
-  // The first frames pay for setting up the canvas; after that the cost is smoothed, so that one
-  // slow frame does not hold back the next ones for long.
-  uint64_t cost = last_present_us_ - now_us;
-  if (stats_.frames > 2) present_cost_us_ = (3 * present_cost_us_ + cost) / 4;
+  if (pacer_.Due(machine, now_us)) PresentNow(machine);
 }
 
-void WebHost::Present(platform::Machine& machine) {
+void WebHost::PresentNow(platform::Machine& machine) {
+  uint64_t start = WallMicroseconds();
   frame_.Present(machine);
   ++stats_.frames;
-  seen_front_writes_ = machine.video().FrontPageWrites();
-  seen_console_changes_ = machine.console().Changes();
-  seen_mode_ = machine.Mode();
-  mode_changed_ = false;
-  seen_pointer_ = PointerNow(machine);
+  pacer_.PictureShown(machine);
+  pacer_.FrameShown(machine, start, WallMicroseconds());
 }
 
 }  // namespace vortelle::hosts

@@ -4,6 +4,7 @@
 #include <deque>
 #include <string>
 
+#include "hosts/frame_pacer.hpp"
 #include "hosts/web/canvas_frame.hpp"
 #include "platform/host.hpp"
 #include "platform/machine.hpp"
@@ -46,7 +47,7 @@ class WebHost : public platform::Host {
   void ModeChanged(platform::Machine& machine) override;
 
   // Shows the current screen at once: the last one, when the show has ended.
-  void PresentNow(platform::Machine& machine) { Present(machine); }
+  void PresentNow(platform::Machine& machine);
   const WebStats& stats() const { return stats_; }
 
  private:
@@ -57,12 +58,6 @@ class WebHost : public platform::Host {
     int x = 0;
     int y = 0;
     uint16_t buttons = 0;
-  };
-  struct PointerSeen {
-    bool visible = false;
-    int x = -1;
-    int y = -1;
-    bool operator==(const PointerSeen&) const = default;
   };
 
   static int OnKeyDown(int type, const void* event, void* self);
@@ -75,11 +70,7 @@ class WebHost : public platform::Host {
   void WaitUntil(platform::Machine& machine, uint64_t until_us, bool stop_on_input);
   void Sleep(uint64_t us);
   bool PumpEvents(platform::Machine& machine);
-  bool FrameWanted(const platform::Machine& machine) const;
-  uint64_t FrameIntervalUs() const;
   void PresentIfDue(platform::Machine& machine, uint64_t now_us);
-  void Present(platform::Machine& machine);
-  PointerSeen PointerNow(const platform::Machine& machine) const;
 
   WebOptions options_;
   CanvasFrame frame_;
@@ -89,15 +80,9 @@ class WebHost : public platform::Host {
 
   bool started_ = false;
   uint64_t start_us_ = 0;  // the page's clock when emulated time stood at 0
-  uint64_t last_present_us_ = 0;
-  uint64_t present_cost_us_ = 0;  // wall time a frame takes to hand to the canvas, smoothed
+  FramePacer pacer_;       // on the wall clock of WallMicroseconds
   uint64_t last_pump_us_ = 0;
   uint64_t last_yield_us_ = 0;
-  uint64_t seen_front_writes_ = UINT64_MAX;
-  uint64_t seen_console_changes_ = UINT64_MAX;
-  platform::DisplayMode seen_mode_ = platform::DisplayMode::Text80x25;
-  bool mode_changed_ = true;
-  PointerSeen seen_pointer_{};
 };
 
 }  // namespace vortelle::hosts

@@ -18,8 +18,6 @@ namespace vortelle::hosts {
 
 namespace {
 
-// Showing frames may take at most one part in this many of the time.
-constexpr uint64_t kPresentShare = 4;
 // While drawing, events are looked at no more often than this.
 constexpr uint64_t kDrawingPumpUs = 2'000;
 // While paused, the window still answers to its events this often.
@@ -173,9 +171,7 @@ bool WindowHost::Start() {
   SDL_SetTextureBlendMode(pointer_.get(), SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(pointer_.get(), SDL_ScaleModeNearest);
   SDL_DisplayMode mode{};
-  if (SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 && mode.refresh_rate > 0) {
-    frame_interval_us_ = 1'000'000 / static_cast<uint64_t>(std::clamp(mode.refresh_rate, 24, 240));
-  }
+  if (SDL_GetWindowDisplayMode(window_.get(), &mode) == 0) pacer_.SetRefreshRate(mode.refresh_rate);
   SDL_StartTextInput();
   UpdateSystemCursor(false);
   // A black window until the show draws.
@@ -232,7 +228,7 @@ void WindowHost::DrawingProgress(platform::Machine& machine) {
   if (WallMicroseconds() - last_pump_us_ >= kDrawingPumpUs) KeepResponsive(machine);
 }
 
-void WindowHost::ModeChanged(platform::Machine& /*machine*/) { mode_changed_ = true; }
+void WindowHost::ModeChanged(platform::Machine& /*machine*/) { pacer_.ModeChanged(); }
 
 void WindowHost::WaitUntil(platform::Machine& machine, uint64_t until_us, bool stop_on_input) {
   while (true) {
@@ -247,9 +243,8 @@ void WindowHost::WaitUntil(platform::Machine& machine, uint64_t until_us, bool s
     uint64_t emulated = EmulatedTarget();
     if (emulated >= until_us) return;
     uint64_t wait_us = until_us - emulated;
-    if (FrameWanted(machine)) {
-      uint64_t frame_due = last_present_us_ + FrameIntervalUs();
-      wait_us = std::min(wait_us, frame_due > now ? frame_due - now : 0);
+    if (std::optional<uint64_t> frame_due = pacer_.NextFrameUs(machine)) {
+      wait_us = std::min(wait_us, *frame_due > now ? *frame_due - now : 0);
     }
     // Whole milliseconds, rounded up, and at least one, so the loop never spins.
     uint64_t wait_ms = wait_us > 0 ? (wait_us + 999) / 1000 : 1;
@@ -259,14 +254,14 @@ void WindowHost::WaitUntil(platform::Machine& machine, uint64_t until_us, bool s
 
 void WindowHost::HoldWhilePaused(platform::Machine& machine) {
   if (!paused_) return;
-  present_needed_ = true;
+  pacer_.ForcePresent();
   while (paused_) {
     PresentIfDue(machine, WallMicroseconds());
     SDL_WaitEventTimeout(nullptr, kPausedWaitMs);
     PumpEvents(machine);
   }
   Reanchor(machine);
-  present_needed_ = true;
+  pacer_.ForcePresent();
 }
 
 bool WindowHost::HandlePlayerKey(platform::Machine& machine, const SDL_Event& event) {
@@ -285,7 +280,7 @@ bool WindowHost::HandlePlayerKey(platform::Machine& machine, const SDL_Event& ev
   if (key == SDLK_PAUSE || (ctrl && key == SDLK_p)) {
     if (!event.key.repeat) {
       paused_ = !paused_;
-      present_needed_ = true;
+      pacer_.ForcePresent();
       UpdateTitle();
     }
     return true;
@@ -370,7 +365,7 @@ bool WindowHost::HandleEvent(platform::Machine& machine, const SDL_Event& event)
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
-          present_needed_ = true;
+          pacer_.ForcePresent();
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           // Nor do keys: fast forward ends with the focus.
@@ -437,9 +432,9 @@ bool WindowHost::HandleEvent(platform::Machine& machine, const SDL_Event& event)
 void WindowHost::ToggleFullscreen() {
   fullscreen_ = !fullscreen_;
   SDL_SetWindowFullscreen(window_.get(), fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  present_needed_ = true;
+  pacer_.ForcePresent();
   system_cursor_shown_ = -1;
-  UpdateSystemCursor(seen_pointer_.visible);
+  UpdateSystemCursor(pacer_.ShownPointer().visible);
 }
 
 void WindowHost::WarpPointerIfMoved(platform::Machine& machine) {
@@ -467,45 +462,14 @@ void WindowHost::UpdateSystemCursor(bool emulated_pointer_shown) {
   SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
 
-WindowHost::PointerSeen WindowHost::PointerNow(const platform::Machine& machine) const {
-  const platform::Mouse& mouse = machine.mouse();
-  if (!mouse.PointerVisible() || machine.Mode() != platform::DisplayMode::Graphics640x350) {
-    return {};
-  }
-  platform::Mouse::State state = mouse.GetState();
-  return {true, state.x, state.y};
-}
-
-bool WindowHost::FrameWanted(const platform::Machine& machine) const {
-  if (present_needed_ || mode_changed_ || machine.Mode() != seen_mode_) return true;
-  bool graphics = machine.Mode() == platform::DisplayMode::Graphics640x350;
-  if (graphics ? machine.video().FrontPageWrites() != seen_front_writes_
-               : machine.console().Changes() != seen_console_changes_) {
-    return true;
-  }
-  return PointerNow(machine) != seen_pointer_;
-}
-
-uint64_t WindowHost::FrameIntervalUs() const {
-  // Where showing a frame is slow (a large window drawn without a graphics card), frames come
-  // less often, so that drawing keeps most of the time and the show keeps its pace.
-  return std::max(frame_interval_us_, kPresentShare * present_cost_us_);
-}
-
 void WindowHost::PresentIfDue(platform::Machine& machine, uint64_t now_us) {
-  if (now_us < last_present_us_ + FrameIntervalUs()) return;
-  if (!FrameWanted(machine)) return;
-  PresentNow(machine);
+  if (pacer_.Due(machine, now_us)) PresentNow(machine);
 }
 
 void WindowHost::PresentNow(platform::Machine& machine) {
   uint64_t start = WallMicroseconds();
   Present(machine);
-  last_present_us_ = WallMicroseconds();
-  // The first frames pay for setting up the renderer; after that the cost is smoothed, so that
-  // one slow frame does not hold back the next ones for long.
-  uint64_t cost = last_present_us_ - start;
-  if (++presents_ > 2) present_cost_us_ = (3 * present_cost_us_ + cost) / 4;
+  pacer_.FrameShown(machine, start, WallMicroseconds());
 }
 
 void WindowHost::Upload(const platform::Machine& machine) {
@@ -520,10 +484,7 @@ void WindowHost::Upload(const platform::Machine& machine) {
     RenderConsole(machine.console(), frame_.data(), kFrameWidth);
   }
   if (SDL_UpdateTexture(picture_.get(), nullptr, frame_.data(), kFrameWidth * 4) != 0) return;
-  seen_front_writes_ = machine.video().FrontPageWrites();
-  seen_console_changes_ = machine.console().Changes();
-  seen_mode_ = machine.Mode();
-  mode_changed_ = false;
+  pacer_.PictureShown(machine);
   scaled_stale_ = true;
 }
 
@@ -534,15 +495,9 @@ Rect WindowHost::PictureRect() const {
 }
 
 void WindowHost::Present(platform::Machine& machine) {
-  bool graphics = machine.Mode() == platform::DisplayMode::Graphics640x350;
-  if (mode_changed_ || machine.Mode() != seen_mode_ ||
-      (graphics ? machine.video().FrontPageWrites() != seen_front_writes_
-                : machine.console().Changes() != seen_console_changes_)) {
-    Upload(machine);
-  }
-  present_needed_ = false;
-  seen_pointer_ = PointerNow(machine);
-  UpdateSystemCursor(seen_pointer_.visible);
+  if (pacer_.PictureChanged(machine)) Upload(machine);
+  const PointerView pointer = PointerToDraw(machine);
+  UpdateSystemCursor(pointer.visible);
 
   SDL_SetRenderTarget(renderer_.get(), nullptr);
   SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
@@ -573,11 +528,10 @@ void WindowHost::Present(platform::Machine& machine) {
     }
     SDL_RenderCopy(renderer_.get(), scaled_ ? scaled_.get() : picture_.get(), nullptr, &dest);
   }
-  if (seen_pointer_.visible) {
+  if (pointer.visible) {
     SDL_Rect clip = dest;
     SDL_RenderSetClipRect(renderer_.get(), &clip);
-    SDL_Rect at{pic.x + seen_pointer_.x * pic.w / kFrameWidth,
-                pic.y + seen_pointer_.y * pic.h / kFrameHeight,
+    SDL_Rect at{pic.x + pointer.x * pic.w / kFrameWidth, pic.y + pointer.y * pic.h / kFrameHeight,
                 std::max(1, kPointerWidth * pic.w / kFrameWidth),
                 std::max(1, kPointerHeight * pic.h / kFrameHeight)};
     SDL_RenderCopy(renderer_.get(), pointer_.get(), nullptr, &at);

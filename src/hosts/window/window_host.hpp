@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/frame_pacer.hpp"
 #include "hosts/window/window_geometry.hpp"
 #include "platform/host.hpp"
 #include "platform/machine.hpp"
@@ -70,13 +71,6 @@ class WindowHost : public platform::Host {
   bool Fullscreen() const { return fullscreen_; }
 
  private:
-  struct PointerSeen {
-    bool visible = false;
-    int x = -1;
-    int y = -1;
-    bool operator==(const PointerSeen&) const = default;
-  };
-
   // SDL handles, each given back through its own SDL function.
   struct SdlDeleter {
     void operator()(SDL_Window* window) const;
@@ -124,14 +118,10 @@ class WindowHost : public platform::Host {
   void ToggleFullscreen();
   void WarpPointerIfMoved(platform::Machine& machine);
   void UpdateSystemCursor(bool emulated_pointer_shown);
-  // True when the picture, the mode or the pointer changed since the last frame.
-  bool FrameWanted(const platform::Machine& machine) const;
   void PresentIfDue(platform::Machine& machine, uint64_t now_us);
-  uint64_t FrameIntervalUs() const;
   void Present(platform::Machine& machine);
   void Upload(const platform::Machine& machine);
   Rect PictureRect() const;
-  PointerSeen PointerNow(const platform::Machine& machine) const;
 
   VideoSubsystem video_subsystem_;
   WindowHandle window_;
@@ -151,18 +141,9 @@ class WindowHost : public platform::Host {
   bool fast_forward_ = false;
   int64_t anchor_us_ = 0;  // wall-clock time less emulated time
   uint64_t start_ns_ = 0;  // steady clock at opening
-  uint64_t frame_interval_us_ = 16'667;
-  uint64_t last_present_us_ = 0;
-  uint64_t present_cost_us_ = 0;  // wall time a frame takes to show, smoothed
-  uint64_t presents_ = 0;
+  FramePacer pacer_;       // on the wall clock of WallMicroseconds
   uint64_t last_pump_us_ = 0;
 
-  uint64_t seen_front_writes_ = UINT64_MAX;
-  uint64_t seen_console_changes_ = UINT64_MAX;
-  platform::DisplayMode seen_mode_ = platform::DisplayMode::Text80x25;
-  bool mode_changed_ = true;
-  bool present_needed_ = true;
-  PointerSeen seen_pointer_{};
   uint64_t seen_position_sets_ = 0;
   uint16_t buttons_ = 0;
   int system_cursor_shown_ = -1;
