@@ -55,36 +55,20 @@ std::string DescribeFileProblem(const platform::Dos& dos, std::string_view name)
   if (!fs::is_directory(dos.CurrentDirectory(), ec)) {
     return "the directory " + Shown(dos.CurrentDirectory()) + " is not found";
   }
-  platform::Result<fs::path> path = dos.Resolve(name);
-  if (!path) {
-    // Where the last component was looked for: the show's directory, or the directories the name
-    // leads through, as far as they exist.
-    std::string text(name);
-    std::replace(text.begin(), text.end(), '\\', '/');
-    size_t slash = text.rfind('/');
-    fs::path directory = dos.CurrentDirectory();
-    std::string last = text;
-    if (slash != std::string::npos) {
-      last = text.substr(slash + 1);
-      std::string leading = text.substr(0, slash);
-      if (leading.empty()) {
-        directory = "/";
-      } else {
-        platform::Result<fs::path> found = dos.Resolve(leading);
-        if (!found || !fs::is_directory(*found, ec)) {
-          return "the directory " + leading + " is not found in " + Shown(dos.CurrentDirectory());
-        }
-        directory = *found;
-      }
-    }
-    std::string nearest = NearestName(directory, last);
-    // The name is there, only refused.
-    if (platform::EqualsIgnoringAsciiCase(nearest, last)) return {};
-    std::string why = "not found in " + Shown(directory);
-    if (!nearest.empty()) why += "; " + nearest + " is there";
-    return why;
+  if (dos.Resolve(name)) return {};
+  const platform::Result<platform::DosPlace> place = dos.PlaceOf(name);
+  if (!place) {
+    // A missing directory on the way, the DOS services name as the script wrote it; a name they
+    // refuse on the way, they have explained already.
+    const bool missing = place.error().dos == platform::DosError::PathNotFound;
+    return missing ? place.error().message : std::string();
   }
-  return {};
+  // The name is there, only refused.
+  if (place->last == ".." || platform::FindDosEntry(place->directory, place->last)) return {};
+  std::string why = "not found in " + Shown(place->directory);
+  const std::string nearest = NearestName(place->directory, place->last);
+  if (!nearest.empty()) why += "; " + nearest + " is there";
+  return why;
 }
 
 }  // namespace vortelle::runner
