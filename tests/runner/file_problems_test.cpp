@@ -56,5 +56,56 @@ TEST_F(FileProblemsTest, ReasonsNameWhereTheDosServicesLooked) {
   }
 }
 
+// The checker's suggestion: the name as written up to its last part, then the nearest file there.
+TEST_F(FileProblemsTest, NearestDosNameKeepsTheLeadingPartAsWritten) {
+  const platform::Dos dos(drive_ / "show", platform::Dos::kDefaultFreeMemory, drive_);
+  struct Case {
+    const char* name;
+    const char* nearest;
+  };
+  const Case kCases[] = {
+      {"PHOTX.PCX", "PHOTO.PCX"},
+      {"C:PHOTX.PCX", "C:PHOTO.PCX"},
+      {"c:\\show\\PHOTX.PCX", "c:\\show\\PHOTO.PCX"},
+      {"..\\PICS//PHOTX.PCX", "..\\PICS//photo.pcx"},
+      {"NOPE\\PHOTX.PCX", ""},
+      {"..\\..\\OUT.PCX", ""},
+      {"LINK.PCX", ""},  // there, only refused: no other name
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(runner::NearestDosName(dos, c.name), c.nearest) << c.name;
+  }
+}
+
+// One folder for every rule of the choice: regular files only, at most two slips, nothing for
+// names of two characters, the fewest slips first, then alphabetical order case aside.
+TEST(NearestName, ChoosesByFewestSlipsThenByNameCaseAside) {
+  testing::TempDirectory dir;
+  for (const char* file : {"SUNSET.PCX", "PHOTO3.PCX", "PHOTO2.PCX", "photo1.pcx", "BEACHES.PCX",
+                           "BEACHY.PCX", "AC", "MOON.PCX"}) {
+    dir.Write(file, "x");
+  }
+  fs::create_directory(dir.path() / "STARS.PCX");
+  struct Case {
+    const char* name;
+    const char* nearest;
+  };
+  const Case kCases[] = {
+      {"SUNSTE.PCX", "SUNSET.PCX"},  // two neighbours swapped: one slip
+      {"SUNXXT.PCX", "SUNSET.PCX"},  // two slips
+      {"SXXXET.PCX", ""},            // three
+      {"sunset.pcx", ""},            // the name itself is no suggestion
+      {"PHOTO.PCX", "photo1.pcx"},   // not PHOTO2.PCX, first in byte order
+      {"BEACH.PCX", "BEACHY.PCX"},   // one slip beats two that sort first
+      {"AB", ""},                    // AC is one slip away, but so is nearly every short name
+      {"STAR.PCX", ""},              // only a directory is near
+      {"MON.PCX", "MOON.PCX"},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(runner::NearestName(dir.path(), c.name), c.nearest) << c.name;
+  }
+  EXPECT_EQ(runner::NearestName(dir.path() / "NONE", "SUNSET.PCX"), "");
+}
+
 }  // namespace
 }  // namespace vortelle
