@@ -82,7 +82,7 @@ std::string DescribeFileProblem(const platform::Dos& dos, std::string_view name)
   if (place->last == ".." || platform::FindDosEntry(place->directory, place->last)) return {};
   std::string why = "not found in " + Shown(place->directory);
   const std::string nearest = NearestName(place->directory, place->last);
-  if (!nearest.empty()) why += "; " + nearest + " is there";
+  if (!nearest.empty()) why += "; " + platform::EscapeUnprintable(nearest) + " is there";
   return why;
 }
 

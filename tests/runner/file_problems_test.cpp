@@ -13,7 +13,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A drive rooted at the temporary directory, with the show one folder down:
-//   show/PHOTO.PCX, show/LINK.PCX (a link to OUT.PCX, beside the root), Pics/photo.pcx.
+//   show/PHOTO.PCX, show/LINK.PCX (a link to OUT.PCX, beside the root), Pics/photo.pcx, and
+//   show/MO<Esc>[2J.PCX, whose name would clear a terminal.
 class FileProblemsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -22,6 +23,7 @@ class FileProblemsTest : public ::testing::Test {
     dir_.Write("OUT.PCX", "x");
     dir_.Write("drive/show/PHOTO.PCX", "x");
     dir_.Write("drive/Pics/photo.pcx", "x");
+    dir_.Write("drive/show/MO\x1b[2J.PCX", "x");
     fs::create_symlink(dir_.path() / "OUT.PCX", drive_ / "show" / "LINK.PCX");
   }
 
@@ -45,6 +47,7 @@ TEST_F(FileProblemsTest, ReasonsNameWhereTheDosServicesLooked) {
       {"PHOTX.PCX", "not found in " + root + "/show; PHOTO.PCX is there"},
       {"\\SHOW\\PHOTX.PCX", "not found in " + root + "/show; PHOTO.PCX is there"},
       {"C:\\PHOTO.PCX", "not found in " + root},
+      {"MO[2J.PCX", "not found in " + root + "/show; MO\\x1B[2J.PCX is there"},
       {"..\\PICS\\PHOTX.PCX", "not found in " + root + "/Pics; photo.pcx is there"},
       {"C:\\NOPE\\PHOTO.PCX", "the directory C:\\NOPE is not found in " + root},
       {"NOPE\\PHOTO.PCX", "the directory NOPE is not found in " + root + "/show"},
