@@ -72,25 +72,56 @@ bool IsBeneath(const fs::path& path, const fs::path& root) {
   return true;
 }
 
-// The entry of `dir` named `component`: the exact name if it exists, else the first entry in
-// directory order whose name matches case-insensitively (sorted, so the choice is stable).
-std::optional<fs::path> FindEntry(const fs::path& dir, std::string_view component) {
-  std::error_code ec;
-  fs::path exact = dir / std::string(component);
-  if (fs::exists(fs::symlink_status(exact, ec))) return exact;
-  std::vector<std::string> matches;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().string();
-    if (EqualsIgnoringAsciiCase(name, component)) matches.push_back(std::move(name));
+// A DOS name cut into its parts, each with where it begins in the name as written; "." parts
+// and the empty ones of doubled separators are left out. "C:\X" and "\X" start at the root;
+// "C:X", as on DOS, in the current directory.
+struct NameParts {
+  struct Part {
+    std::string_view text;
+    size_t begin = 0;
+  };
+  bool from_root = false;
+  std::vector<Part> parts;
+};
+
+NameParts SplitName(std::string_view name) {
+  const auto is_separator = [](char c) { return c == '\\' || c == '/'; };
+  size_t start = 0;
+  if (name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':') {
+    start = 2;
   }
-  if (matches.empty()) return std::nullopt;
-  std::sort(matches.begin(), matches.end());
-  return dir / matches.front();
+  NameParts split;
+  split.from_root = start < name.size() && is_separator(name[start]);
+  while (start <= name.size()) {
+    size_t end = start;
+    while (end < name.size() && !is_separator(name[end])) ++end;
+    std::string_view part = name.substr(start, end - start);
+    if (!part.empty() && part != ".") split.parts.push_back({part, start});
+    start = end + 1;
+  }
+  return split;
 }
 
 Error Refusal(const std::string& why) { return {why, DosError::FileNotFound}; }
 
+// A name refused, rather than missing, carries its reason in place of the DOS message.
+bool IsRefusal(const Error& error) { return error.message != DosErrorMessage(error.dos); }
+
 }  // namespace
+
+std::optional<fs::path> FindDosEntry(const fs::path& directory, std::string_view part) {
+  std::error_code ec;
+  fs::path exact = directory / std::string(part);
+  if (fs::exists(fs::symlink_status(exact, ec))) return exact;
+  std::vector<std::string> matches;
+  for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (EqualsIgnoringAsciiCase(name, part)) matches.push_back(std::move(name));
+  }
+  if (matches.empty()) return std::nullopt;
+  std::sort(matches.begin(), matches.end());
+  return directory / matches.front();
+}
 
 Dos::Dos(fs::path current_directory, int64_t free_memory, fs::path root, std::ostream* err)
     : current_directory_(RealDirectory(current_directory)),
@@ -100,56 +131,60 @@ Dos::Dos(fs::path current_directory, int64_t free_memory, fs::path root, std::os
   if (!IsBeneath(current_directory_, root_)) root_ = current_directory_;
 }
 
-Result<fs::path> Dos::Locate(std::string_view name) const {
-  if (name.empty()) return DosFailure(DosError::FileNotFound);
-  if (HasControlCharacters(name)) return Refusal("the name holds control characters");
-  std::string text(name);
-  if (text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':') {
-    text.erase(0, 2);
+Result<fs::path> Dos::Step(const fs::path& dir, std::string_view part) const {
+  if (part == "..") {
+    // `dir` is always a real path, so its parent is the directory above it, as on the PC.
+    if (dir == root_) return Refusal("\"..\" climbs above the show's folder " + root_.string());
+    return dir.parent_path();
   }
-  std::replace(text.begin(), text.end(), '\\', '/');
-  // "C:\X" and "\X" start at the root; "C:X", as on DOS, in the current directory.
-  const bool from_root = !text.empty() && text.front() == '/';
-  fs::path dir = from_root ? root_ : current_directory_;
-
-  std::vector<std::string> components;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t slash = text.find('/', start);
-    if (slash == std::string::npos) slash = text.size();
-    std::string part = text.substr(start, slash - start);
-    if (!part.empty() && part != ".") components.push_back(part);
-    start = slash + 1;
-  }
-  if (components.empty()) return DosFailure(DosError::FileNotFound);
-
+  std::optional<fs::path> entry = FindDosEntry(dir, part);
+  if (!entry) return DosFailure(DosError::FileNotFound);
   std::error_code ec;
-  for (size_t i = 0; i < components.size(); ++i) {
-    bool last = i + 1 == components.size();
-    if (components[i] == "..") {
-      // `dir` is always a real path, so its parent is the directory above it, as on the PC.
-      if (dir == root_) return Refusal("\"..\" climbs above the show's folder " + root_.string());
-      dir = dir.parent_path();
-      if (last) return dir;
+  fs::path real = fs::canonical(*entry, ec);
+  // A symbolic link that leads nowhere is as missing as the file it names.
+  if (ec) return DosFailure(DosError::FileNotFound);
+  if (!IsBeneath(real, root_)) {
+    return Refusal("a symbolic link leads outside the show's folder " + root_.string());
+  }
+  return real;
+}
+
+Result<DosPlace> Dos::PlaceOf(std::string_view name) const {
+  if (HasControlCharacters(name)) return Refusal("the name holds control characters");
+  const NameParts split = SplitName(name);
+  if (split.parts.empty()) return DosFailure(DosError::FileNotFound);
+  const fs::path& start = split.from_root ? root_ : current_directory_;
+  fs::path dir = start;
+  for (size_t i = 0; i + 1 < split.parts.size(); ++i) {
+    const NameParts::Part& part = split.parts[i];
+    Result<fs::path> next = Step(dir, part.text);
+    std::error_code ec;
+    if (next && fs::is_directory(*next, ec)) {
+      dir = std::move(*next);
       continue;
     }
-    std::optional<fs::path> entry = FindEntry(dir, components[i]);
-    if (!entry) return DosFailure(last ? DosError::FileNotFound : DosError::PathNotFound);
-    fs::path real = fs::canonical(*entry, ec);
-    // A symbolic link that leads nowhere is as missing as the file it names.
-    if (ec) return DosFailure(last ? DosError::FileNotFound : DosError::PathNotFound);
-    if (!IsBeneath(real, root_)) {
-      return Refusal("a symbolic link leads outside the show's folder " + root_.string());
-    }
-    if (last) return real;
-    if (!fs::is_directory(real, ec)) return DosFailure(DosError::PathNotFound);
-    dir = std::move(real);
+    if (!next && IsRefusal(next.error())) return next.error();
+    const std::string_view written = name.substr(0, part.begin + part.text.size());
+    return Error{
+        "the directory " + EscapeUnprintable(written) + " is not found in " + start.string(),
+        DosError::PathNotFound};
   }
-  return DosFailure(DosError::FileNotFound);
+  const NameParts::Part& last = split.parts.back();
+  return DosPlace{std::move(dir), std::string(name.substr(0, last.begin)), std::string(last.text)};
+}
+
+Result<fs::path> Dos::Locate(std::string_view name) const {
+  Result<DosPlace> place = PlaceOf(name);
+  if (!place) {
+    // A missing directory is just missing, as on the PC; only a refusal keeps its words.
+    if (place.error().dos == DosError::PathNotFound) return DosFailure(DosError::PathNotFound);
+    return place.error();
+  }
+  return Step(place->directory, place->last);
 }
 
 Error Dos::Report(std::string_view name, const Error& error) const {
-  if (err_ != nullptr && error.message != DosErrorMessage(error.dos)) {
+  if (err_ != nullptr && IsRefusal(error)) {
     *err_ << "vortelle: " << EscapeUnprintable(name) << " not opened: " << error.message << '\n';
   }
   return DosFailure(error.dos);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,21 @@ class DosBlock {
   void Release();
   std::vector<uint8_t> bytes_;
   std::shared_ptr<int64_t> in_use_;
+};
+
+// The entry of `directory` that one part of a DOS name names: the exact name if it exists, else
+// the first, in sorted order, whose name matches case-insensitively (so the choice is stable);
+// none when no entry matches. A symbolic link is the entry itself, not followed.
+std::optional<std::filesystem::path> FindDosEntry(const std::filesystem::path& directory,
+                                                  std::string_view part);
+
+// Where a DOS name's last part is looked up: the directory its leading parts lead to, and the
+// two halves of the name as written. "C:\PICS\PHOTO.PCX" is {root/Pics, "C:\PICS\",
+// "PHOTO.PCX"}.
+struct DosPlace {
+  std::filesystem::path directory;  // real, and inside the drive's root
+  std::string leading;              // the name up to its last part
+  std::string last;                 // the last part, which may be ".."
 };
 
 // The DOS file and memory services the show uses. Names arrive upper case from the script; on a
@@ -69,6 +85,14 @@ class Dos {
   // leave the root is FileNotFound. Directories resolve too; callers that want files check.
   Result<std::filesystem::path> Resolve(std::string_view name) const;
 
+  // The directory in which a name's last part is looked up, by the rule Resolve follows. A
+  // missing directory on the way is PathNotFound, with a message that names it as the name
+  // writes it and the directory the name starts from, the root or the current one ("the
+  // directory C:\PICS is not found in /home/me/show"), never a place outside the root. A name
+  // refused on the way is FileNotFound with the reason, as Open tells it; a name with no last
+  // part ("", "\", "C:") is FileNotFound.
+  Result<DosPlace> PlaceOf(std::string_view name) const;
+
   // Opens the regular file a DOS name refers to. Failures as ReadFile's.
   Result<ReadOnlyFile> Open(std::string_view name) const;
 
@@ -91,6 +115,9 @@ class Dos {
  private:
   // Resolve, with the reason in the message when the name was refused rather than missing.
   Result<std::filesystem::path> Locate(std::string_view name) const;
+  // One part of a name, looked up from the real directory `dir`: the real path of the entry it
+  // names, inside the root. Missing is FileNotFound; refused, FileNotFound with the reason.
+  Result<std::filesystem::path> Step(const std::filesystem::path& dir, std::string_view part) const;
   // The DOS failure for an error of Locate or of opening; tells err_ the reason of a refusal.
   Error Report(std::string_view name, const Error& error) const;
 

@@ -1,9 +1,8 @@
 #include "runner/file_problems.hpp"
 
-#include <algorithm>
 #include <filesystem>
 #include <system_error>
-#include <vector>
+#include <tuple>
 
 #include "platform/text.hpp"
 
@@ -15,7 +14,8 @@ namespace {
 
 // Names further apart than this are different names, not misspellings.
 constexpr size_t kMostSlips = 2;
-// A folder of more entries than this is searched only so far for a near name.
+// A folder of more entries than this is searched only so far, in the order the host lists it,
+// so that a name missing from a huge folder costs no more than from a small one.
 constexpr int kMostEntriesCompared = 4096;
 
 // A directory as a person would look for it.
@@ -33,20 +33,35 @@ std::string Shown(const fs::path& directory) {
 std::string NearestName(const fs::path& directory, std::string_view name) {
   // Short names are all near one another.
   if (name.size() <= kMostSlips) return {};
-  std::error_code ec;
   std::string best;
+  std::string best_key;  // `best` in capitals: the order among names as near
   size_t best_distance = kMostSlips + 1;
+  std::error_code ec;
   int seen = 0;
   for (fs::directory_iterator it(directory, ec), end;
        !ec && it != end && ++seen <= kMostEntriesCompared; it.increment(ec)) {
+    std::error_code type_ec;
+    if (!it->is_regular_file(type_ec)) continue;
     std::string entry = it->path().filename().string();
-    size_t distance = platform::SpellingDistance(entry, name);
-    if (distance < best_distance || (distance == best_distance && !best.empty() && entry < best)) {
+    // The name itself, refused, is no other name it could have meant.
+    if (platform::EqualsIgnoringAsciiCase(entry, name)) continue;
+    const size_t distance = platform::SpellingDistance(entry, name);
+    if (distance > best_distance) continue;
+    std::string key = platform::AsciiUpper(entry);
+    if (distance < best_distance || std::tie(key, entry) < std::tie(best_key, best)) {
       best = std::move(entry);
+      best_key = std::move(key);
       best_distance = distance;
     }
   }
   return best;
+}
+
+std::string NearestDosName(const platform::Dos& dos, std::string_view name) {
+  const platform::Result<platform::DosPlace> place = dos.PlaceOf(name);
+  if (!place) return {};
+  const std::string nearest = NearestName(place->directory, place->last);
+  return nearest.empty() ? nearest : place->leading + nearest;
 }
 
 std::string DescribeFileProblem(const platform::Dos& dos, std::string_view name) {
@@ -55,36 +70,20 @@ std::string DescribeFileProblem(const platform::Dos& dos, std::string_view name)
   if (!fs::is_directory(dos.CurrentDirectory(), ec)) {
     return "the directory " + Shown(dos.CurrentDirectory()) + " is not found";
   }
-  platform::Result<fs::path> path = dos.Resolve(name);
-  if (!path) {
-    // Where the last component was looked for: the show's directory, or the directories the name
-    // leads through, as far as they exist.
-    std::string text(name);
-    std::replace(text.begin(), text.end(), '\\', '/');
-    size_t slash = text.rfind('/');
-    fs::path directory = dos.CurrentDirectory();
-    std::string last = text;
-    if (slash != std::string::npos) {
-      last = text.substr(slash + 1);
-      std::string leading = text.substr(0, slash);
-      if (leading.empty()) {
-        directory = "/";
-      } else {
-        platform::Result<fs::path> found = dos.Resolve(leading);
-        if (!found || !fs::is_directory(*found, ec)) {
-          return "the directory " + leading + " is not found in " + Shown(dos.CurrentDirectory());
-        }
-        directory = *found;
-      }
-    }
-    std::string nearest = NearestName(directory, last);
-    // The name is there, only refused.
-    if (platform::EqualsIgnoringAsciiCase(nearest, last)) return {};
-    std::string why = "not found in " + Shown(directory);
-    if (!nearest.empty()) why += "; " + nearest + " is there";
-    return why;
+  if (dos.Resolve(name)) return {};
+  const platform::Result<platform::DosPlace> place = dos.PlaceOf(name);
+  if (!place) {
+    // A missing directory on the way, the DOS services name as the script wrote it; a name they
+    // refuse on the way, they have explained already.
+    const bool missing = place.error().dos == platform::DosError::PathNotFound;
+    return missing ? place.error().message : std::string();
   }
-  return {};
+  // The name is there, only refused.
+  if (place->last == ".." || platform::FindDosEntry(place->directory, place->last)) return {};
+  std::string why = "not found in " + Shown(place->directory);
+  const std::string nearest = NearestName(place->directory, place->last);
+  if (!nearest.empty()) why += "; " + platform::EscapeUnprintable(nearest) + " is there";
+  return why;
 }
 
 }  // namespace vortelle::runner

@@ -11,6 +11,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "images/pcx_fixture.hpp"
@@ -84,6 +85,8 @@ struct HostileCase {
   std::function<std::string(const fs::path& show, const fs::path& outside)> setup;
   int exit_code;
   std::vector<std::string> said;
+  // Every host path the output names is the show's folder or lies inside it.
+  bool names_only_the_show = false;
 };
 
 void WriteText(const fs::path& file, const std::string& text) {
@@ -91,6 +94,21 @@ void WriteText(const fs::path& file, const std::string& text) {
 }
 
 void Script(const fs::path& show, const std::string& text) { WriteText(show / "S.SPT", text); }
+
+// Whether every host path the output names (a word that starts with '/') is `folder` or lies
+// inside it.
+bool NamesOnlyPathsIn(std::string_view output, std::string_view folder) {
+  for (size_t at = output.find(" /"); at != std::string_view::npos;
+       at = output.find(" /", at + 1)) {
+    const std::string_view named = output.substr(at + 1);
+    const bool inside =
+        named.starts_with(folder) &&
+        (named.size() == folder.size() ||
+         std::string_view("/;\n").find(named[folder.size()]) != std::string_view::npos);
+    if (!inside) return false;
+  }
+  return true;
+}
 
 TEST(HostileShows, FailLikeMissingFilesAndTouchNothingOutside) {
   if (!fs::exists(kBinary)) GTEST_SKIP() << "no vortelle binary in this build";
@@ -109,6 +127,24 @@ TEST(HostileShows, FailLikeMissingFilesAndTouchNothingOutside) {
       {"many ..", load("..\\..\\..\\..\\..\\..\\..\\OUTSIDE.PCX"), 1, {climbs}},
       {"\\ from the root", load("\\OUTSIDE.PCX"), 1, {loading + "\\OUTSIDE.PCX"}},
       {"drive letter", load("C:\\OUTSIDE.PCX"), 1, {loading + "C:\\OUTSIDE.PCX"}},
+      // A name that starts at the drive's root or climbs to it is looked up in the show's folder,
+      // and explained there, never in the host's root or the folder above.
+      {"\\ near a name in the host's root",
+       load("\\TMP1"),
+       1,
+       {loading + "\\TMP1", "\\TMP1 (S.SPT, line 1): not found in "},
+       true},
+      {"drive letter before a missing name",
+       load("C:\\TMP1"),
+       1,
+       {loading + "C:\\TMP1", "C:\\TMP1 (S.SPT, line 1): not found in "},
+       true},
+      {"drive letter before a missing directory",
+       load("C:\\DIR\\TMP1"),
+       1,
+       {"C:\\DIR\\TMP1 (S.SPT, line 1): the directory C:\\DIR is not found in "},
+       true},
+      {".. before a missing name", load("..\\TMP1"), 1, {climbs, loading + "..\\TMP1"}, true},
       {"absolute path",
        [](const fs::path& show, const fs::path& outside) {
          Script(show, "LOAD " + outside.string() + " 1\r\n");
@@ -249,6 +285,9 @@ TEST(HostileShows, FailLikeMissingFilesAndTouchNothingOutside) {
     EXPECT_EQ(outcome.exit_code, c.exit_code) << outcome.output;
     for (const std::string& words : c.said) {
       EXPECT_NE(outcome.output.find(words), std::string::npos) << words << "\n" << outcome.output;
+    }
+    if (c.names_only_the_show) {
+      EXPECT_TRUE(NamesOnlyPathsIn(outcome.output, fs::canonical(show).string())) << outcome.output;
     }
     EXPECT_FALSE(watch.Opened()) << "the file outside the show was opened";
     EXPECT_EQ(Entries(dir.path()), before) << "a file was made or removed";

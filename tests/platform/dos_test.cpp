@@ -144,6 +144,62 @@ TEST_F(DosTest, NamesStayInsideTheRoot) {
   EXPECT_EQ(said.find("DANGLING"), std::string::npos);
 }
 
+// Where a name's last part is looked up, by the rule Resolve follows; a missing directory on the
+// way is named as the name writes it, from the directory the name starts in, and no answer
+// names a place outside the root.
+TEST_F(DosTest, PlaceOfSaysWhereTheLastPartIsLookedUp) {
+  const Dos dos(root_ / "show", Dos::kDefaultFreeMemory, root_);
+  const std::string root = fs::canonical(root_).string();
+  const std::string show = root + "/show";
+  struct Case {
+    const char* name;
+    std::string where;  // the directory; after a failure, the message
+    const char* leading = "";
+    const char* last = "";
+    DosError error = DosError::None;
+  };
+  const Case kCases[] = {
+      {"PHOTO.PCX", show, "", "PHOTO.PCX"},
+      {"C:X", show, "C:", "X"},
+      {"\\X", root, "\\", "X"},
+      {"C:\\X", root, "C:\\", "X"},
+      {"C:\\PICS\\X", root + "/Pics", "C:\\PICS\\", "X"},
+      {"..\\pics//Sub\\.\\NEW.PCX", root + "/Pics/Sub", "..\\pics//Sub\\.\\", "NEW.PCX"},
+      {"..\\PICS\\..", root + "/Pics", "..\\PICS\\", ".."},
+      {"PICS\\", show, "", "PICS"},
+      {"C:\\NOPE\\X", "the directory C:\\NOPE is not found in " + root, "", "",
+       DosError::PathNotFound},
+      {"\\NOPE\\X", "the directory \\NOPE is not found in " + root, "", "", DosError::PathNotFound},
+      {"..\\PICS\\\\NOPE\\SUB\\X", "the directory ..\\PICS\\\\NOPE is not found in " + show, "", "",
+       DosError::PathNotFound},
+      {"\\README.TXT\\X", "the directory \\README.TXT is not found in " + root, "", "",
+       DosError::PathNotFound},
+      {"..\\..\\X", "\"..\" climbs above the show's folder " + root, "", "",
+       DosError::FileNotFound},
+      {"", "File not found", "", "", DosError::FileNotFound},
+      {"\\", "File not found", "", "", DosError::FileNotFound},
+      {"C:", "File not found", "", "", DosError::FileNotFound},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const platform::Result<platform::DosPlace> place = dos.PlaceOf(c.name);
+    if (c.error == DosError::None) {
+      ASSERT_TRUE(place.ok()) << place.error().message;
+      EXPECT_EQ(place->directory.string(), c.where);
+      EXPECT_EQ(place->leading, c.leading);
+      EXPECT_EQ(place->last, c.last);
+    } else {
+      ASSERT_FALSE(place.ok());
+      EXPECT_EQ(place.error().dos, c.error);
+      EXPECT_EQ(place.error().message, c.where);
+    }
+  }
+  // Resolve keeps the DOS error of a missing directory, without the words.
+  const platform::Result<fs::path> missing = dos.Resolve("C:\\NOPE\\X");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().message, "Path not found");
+}
+
 TEST(Dos, BlocksGiveTheirMemoryBack) {
   Dos dos(".", 1000);
   {
