@@ -9,6 +9,7 @@
 #include "check/wording.hpp"
 #include "images/pcx_header.hpp"
 #include "platform/text.hpp"
+#include "runner/file_problems.hpp"
 #include "show/show_errors.hpp"
 
 namespace vortelle::check {
@@ -18,8 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kLastLoadSlot = images::SlotTable::kSlots;
-// Bounds on the work done for one name, whatever the script holds.
-constexpr int kDirectoryEntriesCompared = 4096;
 // The PCX header fields that make a 16-colour four-plane picture, beside the header's own.
 constexpr uint8_t kPcxBitsPerPixel = 1;
 constexpr uint8_t kPcxPlanes = 4;
@@ -115,36 +114,10 @@ std::optional<std::string> ScriptChecker::LoadSlot(const ScriptCommand& command,
   }
 }
 
+// The name as the script would write it: the file that the terminal's reason names beside it,
+// upper-cased as the script's names are.
 std::string ScriptChecker::NearestName(std::string_view file_name) const {
-  const std::string name = platform::AsciiUpper(file_name);
-  const size_t slash = name.find_last_of("/\\");
-  fs::path directory = machine_.dos().CurrentDirectory();
-  std::string prefix;
-  if (slash != std::string::npos) {
-    prefix = name.substr(0, slash + 1);
-    const platform::Result<fs::path> resolved = machine_.dos().Resolve(name.substr(0, slash + 1));
-    if (!resolved) return {};
-    directory = *resolved;
-  }
-  const std::string base = name.substr(slash == std::string::npos ? 0 : slash + 1);
-  std::error_code ec;
-  fs::directory_iterator entries(directory, ec);
-  if (ec) return {};
-  std::string best_name;
-  size_t best = SIZE_MAX;
-  int seen = 0;
-  for (const fs::directory_entry& entry : entries) {
-    if (++seen > kDirectoryEntriesCompared) break;
-    if (!entry.is_regular_file(ec)) continue;
-    const std::string candidate = platform::AsciiUpper(entry.path().filename().string());
-    const size_t distance = platform::SpellingDistance(base, candidate);
-    if (distance < best) {
-      best = distance;
-      best_name = candidate;
-    }
-  }
-  if (best_name.empty() || best > std::max<size_t>(2, base.size() / 3)) return {};
-  return prefix + best_name;
+  return platform::AsciiUpper(runner::NearestDosName(machine_.dos(), file_name));
 }
 
 }  // namespace vortelle::check
