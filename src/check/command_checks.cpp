@@ -7,6 +7,7 @@
 #include "check/wording.hpp"
 #include "platform/rom_font.hpp"
 #include "runner/number_reader.hpp"
+#include "text/proportional_text.hpp"
 #include "transitions/catalogue.hpp"
 
 namespace vortelle::check {
@@ -42,14 +43,19 @@ bool ScriptChecker::CheckFixedNumber(const ScriptCommand& command, std::string_v
   const int before = FirstUnread(first_free_, first - 1);
   const int after = FirstUnread(last + 1, static_cast<int>(line_.size()));
   if (before == 0 && after == 0) return false;
-  const std::string_view read = runner::Piece(line_, first, last);
-  std::string message = keyword + " reads " + std::string(what) + " from " +
-                        ColumnRange(first, last) + " only (" + Quoted(read) + "), so " +
-                        std::string(consequence);
   // The number as written, from the first character after the command word.
   const int written_from = before != 0 ? before : FirstUnread(first_free_, last);
   std::string_view written = runner::PieceFrom(std::string_view(line_), written_from);
   written = written.substr(0, written.find(' '));
+  // Digits that begin before the columns read but say the number the player reads ("FADE 05"
+  // runs effect 5) are no surprise.
+  if (after == 0 && !written.empty() && runner::ReadNumber(written) == command.number) {
+    return false;
+  }
+  const std::string_view read = runner::Piece(line_, first, last);
+  std::string message = keyword + " reads " + std::string(what) + " from " +
+                        ColumnRange(first, last) + " only (" + Quoted(read) + "), so " +
+                        std::string(consequence);
   if (!written.empty() && written.size() <= static_cast<size_t>(kFixedNumberWidth)) {
     message += ": write " +
                Quoted(keyword + std::string(static_cast<size_t>(first - 1) - keyword.size(), ' ') +
@@ -107,7 +113,7 @@ void ScriptChecker::CheckSize(const ScriptCommand& command) {
   if (int unread = FirstUnread(first_free_, command.number_columns.first - 1)) {
     Warning(unread,
             "SIZE reads its number from column 6 on, so this sets size " + SizeText(command.size));
-  } else if (!(command.size >= 0.001)) {
+  } else if (!(command.size >= text::kSmallestSize)) {
     Warning(NumberColumn(command), "FPRNT draws text of a size below 0.001 at size 1");
   }
 }

@@ -14,6 +14,7 @@
 #include "show/screen_state.hpp"
 #include "show/show_settings.hpp"
 #include "text/gfn_font.hpp"
+#include "text/proportional_text.hpp"
 
 namespace vortelle::check {
 
@@ -90,6 +91,10 @@ class ScriptChecker {
   void CheckQuotes(const ScriptCommand& command);
   void CheckGlyphs(const ScriptCommand& command);
   void CheckWhereTextLands(const ScriptCommand& command);
+  void CheckCentred(const ScriptCommand& command, const text::TextBox& box,
+                    const std::string& at_size);
+  int OffMiddle(const text::TextBox& box) const;
+  std::string CentredText(std::string_view text, int off) const;
   // picture_checks.cpp
   void CheckLoad(const ScriptCommand& command);
   std::optional<std::string> LoadProblem(const ScriptCommand& command);

@@ -1,6 +1,7 @@
 // What the checker says about text: PRINT's rows and columns, FPRNT's placement words, the
 // characters the font can draw and where the strokes land.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
@@ -186,19 +187,64 @@ void ScriptChecker::CheckWhereTextLands(const ScriptCommand& command) {
                              at_size + ": " + span + by_width);
     return;
   }
-  if (settings_.AlignWordH != "MIDDLE") return;
-  // Against the same text at size 1, upright and not bold, which the player centres.
-  show::ScreenState plain = screen_;
-  plain[show::ScreenWord::BoldOn] = runner::kFalse;
-  plain[show::ScreenWord::SlantAngle] = runner::kUpright;
-  const text::TextBox centred =
-      text::MeasureTextBox(plain, fonts_, settings_.TextX, settings_.TextY, text, 1.0);
-  const int off = (box.left + box.right) - (centred.left + centred.right);
-  if (std::abs(off) > 2 * kCentreSlack) {
-    Warning(text_column, "the text lands off-centre " + at_size + ": " + span + ", " +
-                             std::to_string(std::abs(off) / 2) + " pixels " +
-                             (off > 0 ? "right" : "left") + " of the middle" + by_width);
+  if (settings_.AlignWordH == "MIDDLE") CheckCentred(command, box, at_size);
+}
+
+// MIDDLE centres a text by its width at size 1, blanks included, as the player measures it; at
+// any other size, or with blanks at one end, the strokes land off the middle.
+void ScriptChecker::CheckCentred(const ScriptCommand& command, const text::TextBox& box,
+                                 const std::string& at_size) {
+  const int off = OffMiddle(box);
+  if (std::abs(off) <= 2 * kCentreSlack) return;
+  std::string message = "the text lands off-centre " + at_size +
+                        ": it is drawn from x = " + std::to_string(box.left) + " to " +
+                        std::to_string(box.right) + ", " + std::to_string(std::abs(off) / 2) +
+                        " pixels " + (off > 0 ? "right" : "left") +
+                        " of the middle, since MIDDLE places text by its width at size 1, blanks "
+                        "included";
+  const std::string centred = CentredText(command.text, off);
+  if (!centred.empty()) {
+    message += "; to centre it at size " + SizeText(settings_.TextSize) + ", write " +
+               Quoted("FPRNT \"" + centred + "\"");
   }
+  Warning(command.text_columns.first, std::move(message));
+}
+
+// Twice the distance of a box's middle from the screen's, right of it positive.
+int ScriptChecker::OffMiddle(const text::TextBox& box) const {
+  return box.left + box.right - (screen_[show::ScreenWord::ScreenWidth] - 1);
+}
+
+// The text with blanks added that lands nearest the middle, found with the player's own
+// placement; empty when no padding lands within the slack. A blank at the end widens the text
+// the player centres, which moves the strokes left by half a blank; a blank at the start does
+// that too but moves the strokes right by a blank at the size in force.
+std::string ScriptChecker::CentredText(std::string_view text, int off) const {
+  constexpr int kMostBlanks = 200;
+  const double size = settings_.TextSize >= text::kSmallestSize ? settings_.TextSize : 1.0;
+  const int blank = text::MeasureText(screen_, fonts_, " ");
+  if (blank <= 0) return {};
+  const double moved_by_leading = blank * (2.0 * size - 1.0);
+  const bool trailing = off > 0;
+  if (!trailing && moved_by_leading <= 0) return {};
+  const int estimate = static_cast<int>(
+      std::lround(trailing ? off / static_cast<double>(blank) : -off / moved_by_leading));
+  std::string best;
+  int best_off = std::abs(off);
+  for (int blanks = std::max(estimate - 1, 1); blanks <= std::min(estimate + 1, kMostBlanks);
+       ++blanks) {
+    const std::string padding(static_cast<size_t>(blanks), ' ');
+    const std::string padded = trailing ? std::string(text) + padding : padding + std::string(text);
+    show::ShowSettings placed = settings_;
+    runner::PlaceText(screen_, fonts_, placed, padded);
+    const text::TextBox box =
+        text::MeasureTextBox(screen_, fonts_, placed.TextX, placed.TextY, padded, size);
+    if (!box.empty && std::abs(OffMiddle(box)) < best_off) {
+      best_off = std::abs(OffMiddle(box));
+      best = padded;
+    }
+  }
+  return best_off <= 2 * kCentreSlack ? best : std::string();
 }
 
 }  // namespace vortelle::check

@@ -13,7 +13,6 @@ namespace {
 
 // These constants are single-precision values carried into double arithmetic; their exact
 // values decide which way a scaled coordinate rounds, so they are written out in full.
-constexpr double kSmallestSize = 0.0010000000474974513;      // 0.001f
 constexpr double kBoxThicknessOffset = 0.10000000149011612;  // 0.1f
 constexpr double kLineThicknessOffset = 0.5;
 constexpr double kPi = 3.142857074737549;  // 22/7 as a float
@@ -178,6 +177,7 @@ TextBox MeasureTextBox(const show::ScreenState& screen, const FontTable& fonts, 
     }
     x = show::RoundToInt16(x + (glyph->width + spacing) * s);
   }
+  box.pen_x = x;
   return box;
 }
 

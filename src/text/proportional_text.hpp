@@ -9,6 +9,9 @@
 
 namespace vortelle::text {
 
+// A text size below this one (0.001 in single precision) is drawn at size 1.
+inline constexpr double kSmallestSize = 0.0010000000474974513;
+
 // Draws text in the current stroke font on the front page; (x, y) is the top-left corner of the
 // first character cell.
 void DrawText(platform::Machine& machine, const show::ScreenState& screen, const FontTable& fonts,
@@ -17,13 +20,15 @@ void DrawText(platform::Machine& machine, const show::ScreenState& screen, const
 int16_t MeasureText(const show::ScreenState& screen, const FontTable& fonts, std::string_view text);
 
 // The box that DrawText(x, y, text, size) covers with strokes, before the page clips them; both
-// corners are included. `empty` when no character of the text draws a stroke.
+// corners are included. `empty` when no character of the text draws a stroke. `pen_x` is where
+// DrawText would start a next character: the text's width at this size ends there.
 struct TextBox {
   int left = 0;
   int top = 0;
   int right = -1;
   int bottom = -1;
   bool empty = true;
+  int pen_x = 0;
 };
 TextBox MeasureTextBox(const show::ScreenState& screen, const FontTable& fonts, int16_t x,
                        int16_t y, std::string_view text, double size);

@@ -155,6 +155,49 @@ TEST(Checker, LinesOfTheirOwn) {
   EXPECT_TRUE(Check(show.dir.path()).empty());
 }
 
+// FADE, DELAY and BORDER read two fixed columns; digits that start a column early but say the
+// number the player reads are what authors write, and only a different number is a surprise.
+TEST(Checker, FixedColumnsWarnOnlyWhereThePlayerReadsAnotherNumber) {
+  const std::pair<std::string, bool> kCases[] = {
+      {"FADE 05\n", false},  {"DELAY 01\n", false}, {"BORDER 04\n", false},
+      {"FADE  5\n", false},  {"FADE 15\n", true},   {"FADE 5\n", true},
+      {"FADE 0005\n", true}, {"DELAY10\n", true}, {"FADE 05 x\n", true},
+  };
+  for (const auto& [script, warns] : kCases) {
+    ShowDirectory show(script);
+    const std::vector<Found> found = Check(show.dir.path());
+    EXPECT_EQ(found.size(), warns ? 1u : 0u) << script << Describe(found);
+  }
+}
+
+// MIDDLE centres by the width at size 1, blanks included; the checker measures where the strokes
+// land as the player draws them, and the padding it suggests centres the text when written in.
+TEST(Checker, OffCentreTextGetsPaddingThatCentresIt) {
+  int suggestions = 0;
+  for (const char* size : {"0.75", "1", "1.5", "2", "3"}) {
+    for (const char* text : {"Hello world", "Title", "Ends in blanks     ", "   Starts"}) {
+      const std::string head = "LOCATE MIDDLE,MIDDLE\nSIZE " + std::string(size) + "\n";
+      ShowDirectory show(head + "FPRNT \"" + text + "\"\n");
+      const std::vector<Found> found = Check(show.dir.path());
+      if (found.empty()) continue;
+      ASSERT_EQ(found.size(), 1u) << Describe(found);
+      const std::string& message = found[0].diagnostic.message;
+      ASSERT_NE(message.find("lands off-centre"), std::string::npos) << message;
+      const size_t write = message.find("write `");
+      if (write == std::string::npos) continue;
+      ++suggestions;
+      const std::string line = message.substr(write + 7, message.size() - write - 8);
+      ShowDirectory padded(head + line + "\n");
+      EXPECT_TRUE(Check(padded.dir.path()).empty()) << line << "\n"
+                                                    << Describe(Check(padded.dir.path()));
+    }
+  }
+  EXPECT_GE(suggestions, 8);
+  // Blanks at the end are how a text is centred at size 2: the padded text checks clean.
+  ShowDirectory centred("LOCATE MIDDLE,MIDDLE\nSIZE 2\nFPRNT \"Hello   \"\n");
+  EXPECT_TRUE(Check(centred.dir.path()).empty()) << Describe(Check(centred.dir.path()));
+}
+
 TEST(Checker, AMissingScriptOrFontStopsTheShowAtStartUp) {
   testing::TempDirectory empty;
   std::vector<Found> found = Check(empty.path(), "show.spt");
