@@ -8,6 +8,7 @@
 #include "check/wording.hpp"
 #include "platform/text.hpp"
 #include "runner/command_settings.hpp"
+#include "runner/file_problems.hpp"
 #include "runner/interpreter.hpp"
 #include "runner/script_file.hpp"
 #include "runner/start_up.hpp"
@@ -49,8 +50,8 @@ bool ScriptChecker::LoadDefaultFont() {
     return true;
   } catch (const show::FatalError& error) {
     report_({Severity::Error, 0, 0,
-             "the show stops at start-up: the font " + font_file +
-                 " cannot be loaded: " + error.message(),
+             "the show stops at start-up: the font " + font_file + " cannot be loaded: " +
+                 error.message() + runner::OtherFontsHint(machine_.dos(), font_file),
              font_file},
             {});
     return false;

@@ -1,8 +1,10 @@
 #include "runner/file_problems.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <tuple>
+#include <vector>
 
 #include "platform/text.hpp"
 
@@ -84,6 +86,36 @@ std::string DescribeFileProblem(const platform::Dos& dos, std::string_view name)
   const std::string nearest = NearestName(place->directory, place->last);
   if (!nearest.empty()) why += "; " + platform::EscapeUnprintable(nearest) + " is there";
   return why;
+}
+
+std::string OtherFontsHint(const platform::Dos& dos, std::string_view font_file) {
+  constexpr size_t kMostNamed = 3;
+  if (dos.Resolve(font_file)) return {};
+  std::vector<std::string> fonts;
+  std::error_code ec;
+  int seen = 0;
+  for (fs::directory_iterator it(dos.CurrentDirectory(), ec), end;
+       !ec && it != end && ++seen <= kMostEntriesCompared; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= 4 ||
+        !platform::EqualsIgnoringAsciiCase(name.substr(name.size() - 4), ".GFN")) {
+      continue;
+    }
+    if (!it->is_regular_file(ec)) continue;
+    fonts.push_back(name);
+  }
+  if (fonts.empty()) return {};
+  std::sort(fonts.begin(), fonts.end());
+  std::string named;
+  for (size_t i = 0; i < fonts.size() && i < kMostNamed; ++i) {
+    if (i > 0) named += i + 1 == std::min(fonts.size(), kMostNamed) ? " and " : ", ";
+    named += platform::EscapeUnprintable(fonts[i]);
+  }
+  if (fonts.size() > kMostNamed) named += " and more";
+  const bool one = fonts.size() == 1;
+  return "; " + named + (one ? " is" : " are") + " here, but the player loads only " +
+         std::string(font_file) + ": copy or rename " + (one ? "it" : "the one to use") + " to " +
+         std::string(font_file);
 }
 
 }  // namespace vortelle::runner

@@ -33,4 +33,9 @@ std::string NearestName(const std::filesystem::path& directory, std::string_view
 // there. Empty when nothing is near enough or a directory on the way is missing.
 std::string NearestDosName(const platform::Dos& dos, std::string_view name);
 
+// When the show's directory has no font of the name start-up loads (`font_file`, HELV12.GFN)
+// but other .GFN files: "; LUTBS18.GFN is here, but the player loads only HELV12.GFN: copy or
+// rename it to HELV12.GFN" (at most three named, escaped for the terminal). Empty otherwise.
+std::string OtherFontsHint(const platform::Dos& dos, std::string_view font_file);
+
 }  // namespace vortelle::runner

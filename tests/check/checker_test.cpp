@@ -161,7 +161,7 @@ TEST(Checker, FixedColumnsWarnOnlyWhereThePlayerReadsAnotherNumber) {
   const std::pair<std::string, bool> kCases[] = {
       {"FADE 05\n", false},  {"DELAY 01\n", false}, {"BORDER 04\n", false},
       {"FADE  5\n", false},  {"FADE 15\n", true},   {"FADE 5\n", true},
-      {"FADE 0005\n", true}, {"DELAY10\n", true}, {"FADE 05 x\n", true},
+      {"FADE 0005\n", true}, {"DELAY10\n", true},   {"FADE 05 x\n", true},
   };
   for (const auto& [script, warns] : kCases) {
     ShowDirectory show(script);
@@ -206,6 +206,18 @@ TEST(Checker, AMissingScriptOrFontStopsTheShowAtStartUp) {
             "HELV12.GFN: error: the show stops at start-up: the font HELV12.GFN cannot be loaded: "
             "File not found\n"
             "SHOW.SPT: error: the script cannot be opened: File not found\n");
+}
+
+TEST(Checker, AnotherFontInTheFolderIsNamedWithHowToUseIt) {
+  testing::TempDirectory dir;
+  dir.Write("VORTELLE.SPT", "PAUSE\n");
+  dir.Write("LUTBS18.GFN", ReadText(kSource / "examples/demo/HELV12.GFN"));
+  const std::vector<Found> found = Check(dir.path());
+  ASSERT_EQ(found.size(), 1u) << Describe(found);
+  EXPECT_EQ(found[0].diagnostic.message,
+            "the show stops at start-up: the font HELV12.GFN cannot be loaded: File not found; "
+            "LUTBS18.GFN is here, but the player loads only HELV12.GFN: copy or rename it to "
+            "HELV12.GFN");
 }
 
 TEST(FormatDiagnostic, PutsTheCaretUnderTheColumnAsTheTerminalShowsIt) {
