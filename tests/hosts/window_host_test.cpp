@@ -79,6 +79,26 @@ TEST(WindowGeometry, PictureKeepsItsAspectWithBars) {
   EXPECT_EQ(hosts::LargestScaleThatFits(Aspect::Monitor4x3, {800, 500}), 1);
 }
 
+TEST(WindowGeometry, TheWindowStartsAsLargeAsTheDesktopAllowsAtAnySize) {
+  struct Case {
+    Aspect aspect;
+    hosts::Size usable;
+    hosts::Size start;
+  };
+  const Case kCases[] = {
+      {Aspect::Monitor4x3, {1280, 1024}, {1264, 948}},  // not 640 x 480, the whole multiple
+      {Aspect::Monitor4x3, {1920, 1050}, {1336, 1002}},
+      {Aspect::Monitor4x3, {1024, 768}, {960, 720}},
+      {Aspect::Square, {1280, 1024}, {1216, 665}},
+      {Aspect::Monitor4x3, {800, 500}, {640, 480}},  // never below scale 1
+  };
+  for (const Case& c : kCases) {
+    const hosts::Size start = hosts::LargestSizeThatFits(c.aspect, c.usable);
+    EXPECT_EQ(start.w, c.start.w) << c.usable.w << " x " << c.usable.h;
+    EXPECT_EQ(start.h, c.start.h) << c.usable.w << " x " << c.usable.h;
+  }
+}
+
 TEST(WindowGeometry, PointerMapsToDriverCoordinatesAndBack) {
   hosts::Rect r = hosts::FitPicture(Aspect::Monitor4x3, {1000, 600});
   hosts::DriverPoint corner = hosts::DriverPointFromWindow(r, 100, 0);

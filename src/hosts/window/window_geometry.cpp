@@ -39,6 +39,17 @@ int LargestScaleThatFits(Aspect aspect, Size usable) {
   return scale;
 }
 
+Size LargestSizeThatFits(Aspect aspect, Size usable) {
+  // The shape in its smallest whole numbers, so that every size of it keeps the shape exactly.
+  const Size shape = aspect == Aspect::Monitor4x3 ? Size{4, 3} : Size{64, 35};
+  const int room_w = usable.w - kFrameAllowanceW;
+  const int room_h = usable.h - kFrameAllowanceH;
+  const int steps = std::min(room_w / shape.w, room_h / shape.h);
+  const Size smallest = WindowSizeForScale(aspect, 1);
+  if (steps * shape.w < smallest.w) return smallest;
+  return {steps * shape.w, steps * shape.h};
+}
+
 Rect FitPicture(Aspect aspect, Size output) {
   if (output.w <= 0 || output.h <= 0) return {};
   Size shape = DisplayShape(aspect);

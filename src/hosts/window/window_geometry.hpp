@@ -27,6 +27,11 @@ Size WindowSizeForScale(Aspect aspect, int scale);
 // leaving room for the window's frame; never below 1.
 int LargestScaleThatFits(Aspect aspect, Size usable);
 
+// The largest window of the picture's shape (4:3, or 64:35 for square pixels) that fits in
+// `usable`, leaving room for the window's frame, at any size rather than whole multiples only;
+// never below the size at scale 1. The window starts at this size unless --scale says otherwise.
+Size LargestSizeThatFits(Aspect aspect, Size usable);
+
 // Where the picture goes in an output of `output` pixels: as large as fits with the aspect kept,
 // centred, black bars on the other sides.
 Rect FitPicture(Aspect aspect, Size output);

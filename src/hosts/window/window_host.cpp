@@ -130,7 +130,8 @@ platform::Result<std::unique_ptr<WindowHost>> WindowHost::Open(const WindowOptio
                    << usable.w << " x " << usable.h << "); the window starts at scale " << scale
                    << '\n';
   }
-  Size size = WindowSizeForScale(options.aspect, scale);
+  Size size = options.scale > 0 ? WindowSizeForScale(options.aspect, scale)
+                                : LargestSizeThatFits(options.aspect, {usable.w, usable.h});
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   host->window_.reset(SDL_CreateWindow("Vortelle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
