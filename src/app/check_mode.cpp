@@ -13,6 +13,7 @@
 #include "platform/clock.hpp"
 #include "platform/machine.hpp"
 #include "runner/exit_codes.hpp"
+#include "runner/player.hpp"
 
 namespace vortelle::app {
 
@@ -33,6 +34,18 @@ std::string Seconds(uint32_t ticks) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", ticks / platform::kTicksPerSecond);
   return text;
+}
+
+// How far the show played, for the note on its length.
+std::string PlayedUntil(const check::CheckedRun& run) {
+  switch (run.ending) {
+    case runner::ShowEnding::EndOfScript:
+      return "to the end of the script";
+    case runner::ShowEnding::LoopLimit:
+      return "to its LOOP";
+    default:
+      return "until " + run.how;
+  }
 }
 
 }  // namespace
@@ -78,11 +91,8 @@ int RunCheckMode(const AppOptions& options, std::ostream& out) {
               "playing, the show stops here: " + run.how, script_path},
              run.raw_line);
     }
-    const std::string until = run.how == "end of script"               ? "to the end of the script"
-                              : run.how.starts_with("stopped at LOOP") ? "to its LOOP"
-                                                                       : "until " + run.how;
-    const std::string length = "the show plays for " + Seconds(run.ticks) + " seconds " + until +
-                               " (" + std::to_string(run.ticks) +
+    const std::string length = "the show plays for " + Seconds(run.ticks) + " seconds " +
+                               PlayedUntil(run) + " (" + std::to_string(run.ticks) +
                                " ticks, the splash screen included)";
     if (run.ticks >= kLongestCheckedTicks) {
       report({check::Severity::Warning, 0, 0,
