@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "check/check_run.hpp"
 #include "check/checker.hpp"
 #include "hosts/headless/headless_host.hpp"
+#include "hosts/headless/headless_stack.hpp"
 #include "hosts/tick_events_host.hpp"
 #include "platform/clock.hpp"
 #include "platform/machine.hpp"
@@ -74,14 +76,11 @@ int RunCheckMode(const AppOptions& options, std::ostream& out) {
   }
 
   if (options.run && !(errors > 0 && error_lines.front() == 0)) {
-    hosts::TickEventsOptions events;
-    events.max_ticks = kLongestCheckedTicks;
-    hosts::TickEventsHost host(std::move(events));
-    hosts::HeadlessOptions headless;
-    headless.pause_ticks = 1;  // every wait for input is answered at once
-    headless.schedule = &host;
-    host.Wrap(std::make_unique<hosts::HeadlessHost>(std::move(headless)));
-    platform::Machine machine(host, CheckMachineOptions(options, quiet));
+    hosts::HeadlessStackOptions stack;
+    stack.events.max_ticks = kLongestCheckedTicks;
+    stack.headless.pause_ticks = 1;  // every wait for input is answered at once
+    const std::unique_ptr<hosts::TickEventsHost> host = hosts::MakeHeadlessStack(std::move(stack));
+    platform::Machine machine(*host, CheckMachineOptions(options, quiet));
     const check::CheckedRun run = check::RunShowForCheck(machine, options.script);
 
     const bool known =
