@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "check/check_run.hpp"
 #include "check/checker.hpp"
 #include "hosts/headless/headless_host.hpp"
+#include "hosts/headless/headless_stack.hpp"
 #include "hosts/tick_events_host.hpp"
 #include "platform/clock.hpp"
 #include "platform/machine.hpp"
 #include "runner/exit_codes.hpp"
+#include "runner/player.hpp"
 
 namespace vortelle::app {
 
@@ -33,6 +36,18 @@ std::string Seconds(uint32_t ticks) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", ticks / platform::kTicksPerSecond);
   return text;
+}
+
+// How far the show played, for the note on its length.
+std::string PlayedUntil(const check::CheckedRun& run) {
+  switch (run.ending) {
+    case runner::ShowEnding::EndOfScript:
+      return "to the end of the script";
+    case runner::ShowEnding::LoopLimit:
+      return "to its LOOP";
+    default:
+      return "until " + run.how;
+  }
 }
 
 }  // namespace
@@ -61,14 +76,11 @@ int RunCheckMode(const AppOptions& options, std::ostream& out) {
   }
 
   if (options.run && !(errors > 0 && error_lines.front() == 0)) {
-    hosts::TickEventsOptions events;
-    events.max_ticks = kLongestCheckedTicks;
-    hosts::TickEventsHost host(std::move(events));
-    hosts::HeadlessOptions headless;
-    headless.pause_ticks = 1;  // every wait for input is answered at once
-    headless.schedule = &host;
-    host.Wrap(std::make_unique<hosts::HeadlessHost>(std::move(headless)));
-    platform::Machine machine(host, CheckMachineOptions(options, quiet));
+    hosts::HeadlessStackOptions stack;
+    stack.events.max_ticks = kLongestCheckedTicks;
+    stack.headless.pause_ticks = 1;  // every wait for input is answered at once
+    const std::unique_ptr<hosts::TickEventsHost> host = hosts::MakeHeadlessStack(std::move(stack));
+    platform::Machine machine(*host, CheckMachineOptions(options, quiet));
     const check::CheckedRun run = check::RunShowForCheck(machine, options.script);
 
     const bool known =
@@ -78,11 +90,8 @@ int RunCheckMode(const AppOptions& options, std::ostream& out) {
               "playing, the show stops here: " + run.how, script_path},
              run.raw_line);
     }
-    const std::string until = run.how == "end of script"               ? "to the end of the script"
-                              : run.how.starts_with("stopped at LOOP") ? "to its LOOP"
-                                                                       : "until " + run.how;
-    const std::string length = "the show plays for " + Seconds(run.ticks) + " seconds " + until +
-                               " (" + std::to_string(run.ticks) +
+    const std::string length = "the show plays for " + Seconds(run.ticks) + " seconds " +
+                               PlayedUntil(run) + " (" + std::to_string(run.ticks) +
                                " ticks, the splash screen included)";
     if (run.ticks >= kLongestCheckedTicks) {
       report({check::Severity::Warning, 0, 0,

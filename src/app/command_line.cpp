@@ -50,58 +50,381 @@ std::string JoinNames(const std::vector<std::string>& names) {
   return text;
 }
 
-// A value the option library took as text, read here so that a bad one is named with its option
-// and what the option takes.
-class ValueReader {
- public:
-  explicit ValueReader(std::ostream& err) : err_(err) {}
-  bool failed() const { return failed_; }
-
-  template <typename T>
-  void Number(const char* option, const std::string& text, T low, T high, T& into) {
-    if (text.empty()) return;
-    int64_t value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    bool ok = ec == std::errc() && end == text.data() + text.size() && value >= int64_t{low} &&
-              value <= int64_t{high};
-    if (!ok) {
-      Fail(std::string(option) + " " + text + ": give a whole number from " + std::to_string(low) +
-           " to " + std::to_string(high));
-      return;
-    }
-    into = static_cast<T>(value);
-  }
-
-  void Choice(const char* option, const std::string& text, const std::vector<std::string>& names) {
-    if (std::find(names.begin(), names.end(), text) != names.end()) return;
-    Fail(std::string(option) + " " + text + ": give " + JoinNames(names));
-  }
-
-  // A file the player writes: a name with a control character (an escape sequence, a line break,
-  // a tab) is refused rather than created, since it would show as something else in every
-  // listing and message. The name is shown with those bytes written as \xNN.
-  void OutputName(const char* option, const std::string& name) {
-    if (platform::HasControlCharacters(name)) {
-      Fail(std::string(option) + " " + platform::EscapeUnprintable(name) +
-           ": the name holds a control character");
-    }
-  }
-
-  void Fail(const std::string& what) {
-    if (!failed_) ReportUsageError(err_, what);
-    failed_ = true;
-  }
-
- private:
-  std::ostream& err_;
-  bool failed_ = false;
+// The command line as typed: what the options that take a value were given, before it is
+// checked, and whether the options that decide where the show is were given at all.
+struct TypedOptions {
+  std::string directory;
+  bool directory_given = false;
+  std::string root;
+  bool demo = false;
+  std::string aspect = "4:3";
+  std::string scale;
+  std::string screenshot;
+  std::vector<std::string> screenshots_at;
+  std::vector<std::string> keys;
+  std::string pause_ticks;
+  std::string max_ticks;
+  std::string passes;
+  std::string log;
+  std::string adapter;
+  bool no_mouse = false;
+  std::string speed;
+  std::string free_memory;
+  std::string record;
+  bool recording = false;
+  std::string format;
+  std::string fps;
 };
 
-}  // namespace
-
-void ReportUsageError(std::ostream& err, const std::string& what) {
-  err << "vortelle: " << what << "\nRun 'vortelle --help' for usage.\n";
+std::vector<std::string> FormatNames() {
+  return {std::begin(hosts::kRecordFormatNames), std::end(hosts::kRecordFormatNames)};
 }
+
+// Declaring: the options in the order --help lists them, bound to where their values go.
+
+void DeclareShow(CLI::App& cli, TypedOptions& typed, AppOptions& options) {
+  cli.add_option("SCRIPT", options.script,
+                 "The show script (default VORTELLE.SPT), found whatever the case of its name. "
+                 "A path to a script elsewhere plays the show in that script's directory")
+      ->type_name("FILE");
+  cli.add_option("-C,--directory", typed.directory,
+                 "Play the show in DIR: its pictures and font are read from there")
+      ->type_name("DIR");
+  cli.add_option("--root", typed.root,
+                 "The folder the emulated drive C: stands for (default: the show's directory, "
+                 "which must lie inside it); the show reads nothing outside it")
+      ->type_name("DIR");
+  cli.add_flag("--demo", typed.demo, "Play the demo show that comes with vortelle");
+  cli.add_flag("--headless", options.headless,
+               "No window: a virtual clock that jumps instead of waiting, as fast as it goes");
+}
+
+void DeclareWindow(CLI::App& cli, TypedOptions& typed, AppOptions& options) {
+  cli.add_option("--aspect", typed.aspect,
+                 "Window and recordings: 4:3 (default) stretches the 350 rows as the monitors of "
+                 "the time did; square shows one pixel per pixel")
+      ->type_name("4:3|square");
+  cli.add_option("--scale", typed.scale,
+                 "Window: the starting size, N x 640 pixels wide (default: the largest that fits "
+                 "the desktop)")
+      ->type_name("N");
+  cli.add_flag("--fullscreen", options.fullscreen,
+               "Window: start in full screen (Alt+Enter or F11 switches)");
+}
+
+void DeclareRun(CLI::App& cli, TypedOptions& typed) {
+  const AppOptions defaults;
+  cli.add_option("--screenshot", typed.screenshot,
+                 "When the show ends, write its last graphics screen as a PNG")
+      ->type_name("FILE");
+  cli.add_option("--screenshot-at", typed.screenshots_at,
+                 "Write the screen as a PNG when the tick count first reaches TICK; repeatable")
+      ->type_name("TICK=FILE");
+  cli.add_option("--keys", typed.keys,
+                 "With --headless or --record: scripted input, EVENT@TICK items separated by "
+                 "commas, such as SPACE@200,LEFT@300-310")
+      ->type_name("LIST");
+  cli.add_option("--pause-ticks", typed.pause_ticks,
+                 "With --headless or --record: a wait for input that gets none within N ticks "
+                 "goes on as if a key were pressed (default " +
+                     std::to_string(defaults.pause_ticks) + "; 0: never)")
+      ->type_name("N");
+  cli.add_option("--max-ticks", typed.max_ticks,
+                 "End the show as Esc does when the tick count reaches N")
+      ->type_name("N");
+  cli.add_option("--passes", typed.passes,
+                 "End the show instead of starting pass N+1 through LOOP (default: 1 headless, no "
+                 "limit in the window)")
+      ->type_name("N");
+  cli.add_option("--log", typed.log,
+                 "Write a line for every script line as it runs, and how the show ended")
+      ->type_name("FILE");
+}
+
+void DeclareMachine(CLI::App& cli, TypedOptions& typed) {
+  const AppOptions defaults;
+  typed.adapter = platform::AdapterKindName(defaults.adapter);
+  cli.add_option("--adapter", typed.adapter,
+                 "The emulated display adapter: " + JoinNames(platform::AdapterKindNames()) +
+                     " (default " + typed.adapter + ")")
+      ->type_name("KIND");
+  cli.add_flag("--no-mouse", typed.no_mouse, "The emulated PC has no mouse driver");
+  typed.speed = platform::SpeedName(defaults.speed);
+  cli.add_option("--speed", typed.speed,
+                 "Emulated drawing speed: " + JoinNames(platform::SpeedNames()) + " (default " +
+                     typed.speed + ")")
+      ->type_name("SPEED");
+  cli.add_option("--free-memory", typed.free_memory,
+                 "The emulated PC's free memory for pictures (default " +
+                     std::to_string(defaults.free_memory) + ")")
+      ->type_name("BYTES");
+}
+
+void DeclareModes(CLI::App& cli, TypedOptions& typed, AppOptions& options) {
+  cli.add_flag("--quiet", options.quiet,
+               "No warnings about the show's pictures and script while it plays, and no progress "
+               "line while it records");
+  cli.add_flag("--check", options.check,
+               "Report the show's mistakes without playing it: FILE:LINE:COLUMN messages, exit 1 "
+               "on an error");
+  cli.add_flag("--run", options.run,
+               "With --check: also play the show on the virtual clock and report what only "
+               "playing finds and how long the show lasts");
+  cli.add_flag("--strict", options.strict, "With --check: warnings count as errors");
+  cli.add_option("--record", typed.record,
+                 "Record the show to FILE on the virtual clock: .gif, .mp4, .webm, .y4m, or "
+                 "numbered PNG frames such as frames/%05d.png; - is standard output")
+      ->type_name("FILE");
+  cli.add_option("--format", typed.format,
+                 "With --record: the format when FILE does not say it: " + JoinNames(FormatNames()))
+      ->type_name("FORMAT");
+  cli.add_option("--fps", typed.fps,
+                 "With --record: frames a second of video, Y4M and PNG frames (default " +
+                     std::to_string(hosts::kDefaultRecordFps) +
+                     "); the most a GIF may have (at most " + std::to_string(hosts::kMostGifFps) +
+                     ")")
+      ->type_name("N");
+}
+
+void Declare(CLI::App& cli, TypedOptions& typed, AppOptions& options) {
+  cli.formatter(std::make_shared<PlainFormatter>());
+  cli.footer(kPlayerKeys);
+  cli.set_version_flag("--version", VersionText());
+  DeclareShow(cli, typed, options);
+  DeclareWindow(cli, typed, options);
+  DeclareRun(cli, typed);
+  DeclareMachine(cli, typed);
+  DeclareModes(cli, typed, options);
+}
+
+// What the option library makes of the arguments; --help and --version end the program here.
+Outcome<void> ParseArguments(CLI::App& cli, int argc, const char* const* argv) {
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    return Done(cli.help());
+  } catch (const CLI::CallForVersion& version) {
+    return Done(std::string(version.what()) + '\n');
+  } catch (const CLI::ParseError& error) {
+    return UsageError(error.what());
+  }
+  return {};
+}
+
+// Validating: each value the option library took as text, read here so that a bad one is named
+// with its option and what the option takes. The first wrong value ends the program.
+
+// A whole number from `low` to `high`, into `into`; nothing when the option was not given.
+template <typename T>
+Outcome<void> ReadNumber(const char* option, const std::string& text, T low, T high, T& into) {
+  if (text.empty()) return {};
+  int64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  bool ok = ec == std::errc() && end == text.data() + text.size() && value >= int64_t{low} &&
+            value <= int64_t{high};
+  if (!ok) {
+    return UsageError(std::string(option) + " " + text + ": give a whole number from " +
+                      std::to_string(low) + " to " + std::to_string(high));
+  }
+  into = static_cast<T>(value);
+  return {};
+}
+
+template <typename T>
+Outcome<void> ReadNumber(const char* option, const std::string& text, T low, T high,
+                         std::optional<T>& into) {
+  if (text.empty()) return {};
+  T value{};
+  VORTELLE_TRY(ReadNumber(option, text, low, high, value));
+  into = value;
+  return {};
+}
+
+Outcome<void> CheckChoice(const char* option, const std::string& text,
+                          const std::vector<std::string>& names) {
+  if (std::find(names.begin(), names.end(), text) != names.end()) return {};
+  return UsageError(std::string(option) + " " + text + ": give " + JoinNames(names));
+}
+
+// A file the player writes: a name with a control character (an escape sequence, a line break,
+// a tab) is refused rather than created, since it would show as something else in every
+// listing and message. The name is shown with those bytes written as \xNN.
+Outcome<void> CheckOutputName(const char* option, const std::string& name) {
+  if (!platform::HasControlCharacters(name)) return {};
+  return UsageError(std::string(option) + " " + platform::EscapeUnprintable(name) +
+                    ": the name holds a control character");
+}
+
+Outcome<void> ReadValues(const TypedOptions& typed, AppOptions& options) {
+  constexpr uint32_t kLastTick = std::numeric_limits<uint32_t>::max();
+  VORTELLE_TRY(CheckChoice("--aspect", typed.aspect, {"4:3", "square"}));
+  VORTELLE_TRY(ReadNumber("--scale", typed.scale, 1, kLargestScale, options.scale));
+  VORTELLE_TRY(
+      ReadNumber("--pause-ticks", typed.pause_ticks, uint32_t{0}, kLastTick, options.pause_ticks));
+  VORTELLE_TRY(
+      ReadNumber("--max-ticks", typed.max_ticks, uint32_t{0}, kLastTick, options.max_ticks));
+  VORTELLE_TRY(
+      ReadNumber("--passes", typed.passes, 1, std::numeric_limits<int>::max(), options.passes));
+  VORTELLE_TRY(ReadNumber("--free-memory", typed.free_memory, int64_t{0},
+                          platform::Dos::kLargestFreeMemory, options.free_memory));
+  VORTELLE_TRY(CheckChoice("--adapter", typed.adapter, platform::AdapterKindNames()));
+  VORTELLE_TRY(CheckChoice("--speed", typed.speed, platform::SpeedNames()));
+  if (!typed.format.empty()) VORTELLE_TRY(CheckChoice("--format", typed.format, FormatNames()));
+  // Read whether or not there is a recording; without one, it is refused below.
+  VORTELLE_TRY(ReadNumber("--fps", typed.fps, uint32_t{1}, hosts::kMostRecordFps, options.fps));
+  return {};
+}
+
+// The options that need others, or rule them out.
+Outcome<void> CheckCombinations(const TypedOptions& typed, const AppOptions& options) {
+  if (!typed.keys.empty() && !options.headless) {
+    return UsageError("--keys: scripted input needs --headless or --record");
+  }
+  if (!typed.pause_ticks.empty() && !options.headless) {
+    return UsageError("--pause-ticks needs --headless or --record");
+  }
+  VORTELLE_TRY(CheckOutputName("--screenshot", typed.screenshot));
+  for (const std::string& item : typed.screenshots_at) {
+    VORTELLE_TRY(CheckOutputName("--screenshot-at", item));
+  }
+  VORTELLE_TRY(CheckOutputName("--log", typed.log));
+  if (typed.record != "-") VORTELLE_TRY(CheckOutputName("--record", typed.record));
+  if (!typed.recording && (!typed.format.empty() || !typed.fps.empty())) {
+    return UsageError(std::string(typed.format.empty() ? "--fps" : "--format") +
+                      " goes with --record");
+  }
+  if (typed.recording && options.check) {
+    return UsageError("--record and --check do not go together");
+  }
+  if ((options.run || options.strict) && !options.check) {
+    return UsageError(std::string(options.run ? "--run" : "--strict") + " goes with --check");
+  }
+  if (typed.demo && typed.directory_given) {
+    return UsageError("--demo plays the demo in its own directory; -C too");
+  }
+  if (typed.directory_given) {
+    std::error_code fs_error;
+    if (!std::filesystem::is_directory(typed.directory, fs_error)) {
+      return UsageError("-C " + typed.directory + ": " +
+                        (std::filesystem::exists(typed.directory, fs_error) ? "not a directory"
+                                                                            : "no such directory"));
+    }
+  }
+  std::error_code root_error;
+  if (!typed.root.empty() && !std::filesystem::is_directory(typed.root, root_error)) {
+    return UsageError("--root " + typed.root + ": no such directory");
+  }
+  return {};
+}
+
+Outcome<void> Validate(const TypedOptions& typed, AppOptions& options) {
+  VORTELLE_TRY(ReadValues(typed, options));
+  // A recording plays on the virtual clock, as --headless does.
+  if (typed.recording) options.headless = true;
+  return CheckCombinations(typed, options);
+}
+
+// Resolving: where the show is, what the emulated drive C: holds, and the lists.
+
+// Where the show is: the demo's directory, -C, or the directory of a script named by its path.
+Outcome<void> ResolveDirectory(const TypedOptions& typed, AppOptions& options) {
+  if (typed.demo) {
+    platform::Result<std::filesystem::path> demo_directory = FindDemoDirectory();
+    if (!demo_directory) return Failure("--demo: " + demo_directory.error().message);
+    options.directory = *demo_directory;
+  } else if (typed.directory_given) {
+    options.directory = typed.directory;
+  } else {
+    // A script named by its path, as a file manager or a shell's completion gives it, plays in
+    // its own directory, where its pictures and font are; a missing one is reported with the
+    // script, before the show.
+    const std::filesystem::path script = options.script;
+    if (script.has_parent_path() && script.has_filename()) {
+      options.directory = script.parent_path();
+      options.script = script.filename().string();
+    }
+  }
+  return {};
+}
+
+// The folder the emulated drive C: stands for, which must hold the show's directory.
+Outcome<void> ResolveRoot(const TypedOptions& typed, AppOptions& options) {
+  if (typed.root.empty()) return {};
+  std::error_code fs_error;
+  const std::filesystem::path real_root = std::filesystem::canonical(typed.root, fs_error);
+  const std::filesystem::path real_directory =
+      std::filesystem::canonical(options.directory, fs_error);
+  const std::filesystem::path inside = real_directory.lexically_relative(real_root);
+  if (fs_error || inside.empty() || *inside.begin() == "..") {
+    return UsageError("--root: the show's directory " + options.directory.string() +
+                      " is not inside " + typed.root);
+  }
+  options.root = real_root;
+  return {};
+}
+
+// The recording's output and format, which must fit together.
+Outcome<void> ResolveRecording(const TypedOptions& typed, AppOptions& options) {
+  if (!typed.recording) return {};
+  const std::string& target = typed.record;
+  bool to_stdout = target == "-";
+  std::optional<hosts::RecordFormat> chosen =
+      typed.format.empty() ? (to_stdout ? std::nullopt : hosts::RecordFormatFromPath(target))
+                           : hosts::RecordFormatFromName(typed.format);
+  if (!chosen) {
+    return UsageError("--record " + target + ": " +
+                      (to_stdout ? std::string("say the format with --format") : "unknown format") +
+                      "; the formats are " + hosts::RecordFormatList());
+  }
+  if (to_stdout &&
+      (*chosen == hosts::RecordFormat::Mp4 || *chosen == hosts::RecordFormat::PngFrames)) {
+    return UsageError(
+        "--record -: " +
+        std::string(*chosen == hosts::RecordFormat::Mp4
+                        ? "MP4 cannot go to standard output (its index goes at the front of "
+                          "the file); webm, gif and y4m can"
+                        : "PNG frames are files of their own; give a name such as "
+                          "frames/%05d.png"));
+  }
+  if (*chosen == hosts::RecordFormat::PngFrames) {
+    platform::Result<hosts::FramePattern> pattern = hosts::FramePattern::Parse(target);
+    if (!pattern) return UsageError("--record: " + pattern.error().message);
+  }
+  options.record = target;
+  options.record_format = *chosen;
+  return {};
+}
+
+// The scripted input and the timed screenshots, each list as typed.
+Outcome<void> ResolveLists(const TypedOptions& typed, AppOptions& options) {
+  for (const std::string& list : typed.keys) {
+    auto parsed = hosts::ParseScriptedInput(list);
+    if (!parsed) return UsageError(parsed.error().message);
+    options.keys.insert(options.keys.end(), parsed->begin(), parsed->end());
+  }
+  for (const std::string& item : typed.screenshots_at) {
+    auto parsed = hosts::ParseTimedScreenshot(item);
+    if (!parsed) return UsageError(parsed.error().message);
+    options.screenshots_at.push_back(std::move(*parsed));
+  }
+  return {};
+}
+
+Outcome<void> Resolve(const TypedOptions& typed, AppOptions& options) {
+  VORTELLE_TRY(ResolveDirectory(typed, options));
+  VORTELLE_TRY(ResolveRoot(typed, options));
+  VORTELLE_TRY(ResolveRecording(typed, options));
+  VORTELLE_TRY(ResolveLists(typed, options));
+  if (!typed.screenshot.empty()) options.screenshot = typed.screenshot;
+  if (!typed.log.empty()) options.log = typed.log;
+  options.adapter = platform::AdapterKindFromName(typed.adapter).value_or(options.adapter);
+  options.speed = platform::SpeedFromName(typed.speed).value_or(options.speed);
+  options.mouse = !typed.no_mouse;
+  options.square_pixels = typed.aspect == "square";
+  return {};
+}
+
+}  // namespace
 
 platform::MachineOptions MachineOptionsFor(const AppOptions& options, std::ostream& out,
                                            std::ostream& err) {
@@ -117,288 +440,16 @@ platform::MachineOptions MachineOptionsFor(const AppOptions& options, std::ostre
   return machine_options;
 }
 
-namespace {
-
-// Settles the recording's output and format; a message when they do not fit together.
-std::optional<std::string> RecordTarget(const std::string& target, const std::string& format,
-                                        AppOptions* options) {
-  bool to_stdout = target == "-";
-  std::optional<hosts::RecordFormat> chosen =
-      format.empty() ? (to_stdout ? std::nullopt : hosts::RecordFormatFromPath(target))
-                     : hosts::RecordFormatFromName(format);
-  if (!chosen) {
-    return "--record " + target + ": " +
-           (to_stdout ? std::string("say the format with --format") : "unknown format") +
-           "; the formats are " + hosts::RecordFormatList();
-  }
-  if (to_stdout &&
-      (*chosen == hosts::RecordFormat::Mp4 || *chosen == hosts::RecordFormat::PngFrames)) {
-    return "--record -: " +
-           std::string(*chosen == hosts::RecordFormat::Mp4
-                           ? "MP4 cannot go to standard output (its index goes at the front of "
-                             "the file); webm, gif and y4m can"
-                           : "PNG frames are files of their own; give a name such as "
-                             "frames/%05d.png");
-  }
-  if (*chosen == hosts::RecordFormat::PngFrames) {
-    platform::Result<hosts::FramePattern> pattern = hosts::FramePattern::Parse(target);
-    if (!pattern) return "--record: " + pattern.error().message;
-  }
-  options->record = target;
-  options->record_format = *chosen;
-  return std::nullopt;
-}
-
-}  // namespace
-
-std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv, std::ostream& out,
-                                               std::ostream& err) {
+Outcome<AppOptions> ParseCommandLine(int argc, const char* const* argv) {
   AppOptions options;
-  const AppOptions defaults;
+  TypedOptions typed;
   CLI::App cli{"Plays a picture show script on an emulated EGA/VGA PC.", "vortelle"};
-  cli.formatter(std::make_shared<PlainFormatter>());
-  cli.footer(kPlayerKeys);
-  cli.set_version_flag("--version", VersionText());
-
-  cli.add_option("SCRIPT", options.script,
-                 "The show script (default VORTELLE.SPT), found whatever the case of its name. "
-                 "A path to a script elsewhere plays the show in that script's directory")
-      ->type_name("FILE");
-  std::string directory;
-  CLI::Option* directory_option =
-      cli.add_option("-C,--directory", directory,
-                     "Play the show in DIR: its pictures and font are read from there")
-          ->type_name("DIR");
-  std::string root;
-  cli.add_option("--root", root,
-                 "The folder the emulated drive C: stands for (default: the show's directory, "
-                 "which must lie inside it); the show reads nothing outside it")
-      ->type_name("DIR");
-  bool demo = false;
-  cli.add_flag("--demo", demo, "Play the demo show that comes with vortelle");
-  cli.add_flag("--headless", options.headless,
-               "No window: a virtual clock that jumps instead of waiting, as fast as it goes");
-  std::string aspect = "4:3";
-  cli.add_option("--aspect", aspect,
-                 "Window and recordings: 4:3 (default) stretches the 350 rows as the monitors of "
-                 "the time did; square shows one pixel per pixel")
-      ->type_name("4:3|square");
-  std::string scale;
-  cli.add_option("--scale", scale,
-                 "Window: the starting size, N x 640 pixels wide (default: the largest that fits "
-                 "the desktop)")
-      ->type_name("N");
-  cli.add_flag("--fullscreen", options.fullscreen,
-               "Window: start in full screen (Alt+Enter or F11 switches)");
-  std::string screenshot;
-  cli.add_option("--screenshot", screenshot,
-                 "When the show ends, write its last graphics screen as a PNG")
-      ->type_name("FILE");
-  std::vector<std::string> screenshots_at;
-  cli.add_option("--screenshot-at", screenshots_at,
-                 "Write the screen as a PNG when the tick count first reaches TICK; repeatable")
-      ->type_name("TICK=FILE");
-  std::vector<std::string> keys;
-  cli.add_option("--keys", keys,
-                 "With --headless or --record: scripted input, EVENT@TICK items separated by "
-                 "commas, such as SPACE@200,LEFT@300-310")
-      ->type_name("LIST");
-  std::string pause_ticks;
-  cli.add_option("--pause-ticks", pause_ticks,
-                 "With --headless or --record: a wait for input that gets none within N ticks "
-                 "goes on as if a key were pressed (default " +
-                     std::to_string(defaults.pause_ticks) + "; 0: never)")
-      ->type_name("N");
-  std::string max_ticks;
-  cli.add_option("--max-ticks", max_ticks, "End the show as Esc does when the tick count reaches N")
-      ->type_name("N");
-  std::string passes;
-  cli.add_option("--passes", passes,
-                 "End the show instead of starting pass N+1 through LOOP (default: 1 headless, no "
-                 "limit in the window)")
-      ->type_name("N");
-  std::string log;
-  cli.add_option("--log", log,
-                 "Write a line for every script line as it runs, and how the show ended")
-      ->type_name("FILE");
-  std::string adapter(platform::AdapterKindName(options.adapter));
-  cli.add_option("--adapter", adapter,
-                 "The emulated display adapter: " + JoinNames(platform::AdapterKindNames()) +
-                     " (default " + adapter + ")")
-      ->type_name("KIND");
-  bool no_mouse = false;
-  cli.add_flag("--no-mouse", no_mouse, "The emulated PC has no mouse driver");
-  std::string speed(platform::SpeedName(options.speed));
-  cli.add_option("--speed", speed,
-                 "Emulated drawing speed: " + JoinNames(platform::SpeedNames()) + " (default " +
-                     speed + ")")
-      ->type_name("SPEED");
-  std::string free_memory;
-  cli.add_option("--free-memory", free_memory,
-                 "The emulated PC's free memory for pictures (default " +
-                     std::to_string(defaults.free_memory) + ")")
-      ->type_name("BYTES");
-  cli.add_flag("--quiet", options.quiet,
-               "No warnings about the show's pictures and script while it plays, and no progress "
-               "line while it records");
-  cli.add_flag("--check", options.check,
-               "Report the show's mistakes without playing it: FILE:LINE:COLUMN messages, exit 1 "
-               "on an error");
-  cli.add_flag("--run", options.run,
-               "With --check: also play the show on the virtual clock and report what only "
-               "playing finds and how long the show lasts");
-  cli.add_flag("--strict", options.strict, "With --check: warnings count as errors");
-  std::string record;
-  CLI::Option* record_option =
-      cli.add_option("--record", record,
-                     "Record the show to FILE on the virtual clock: .gif, .mp4, .webm, .y4m, or "
-                     "numbered PNG frames such as frames/%05d.png; - is standard output")
-          ->type_name("FILE");
-  const std::vector<std::string> format_names(std::begin(hosts::kRecordFormatNames),
-                                              std::end(hosts::kRecordFormatNames));
-  std::string format;
-  cli.add_option("--format", format,
-                 "With --record: the format when FILE does not say it: " + JoinNames(format_names))
-      ->type_name("FORMAT");
-  std::string fps;
-  cli.add_option("--fps", fps,
-                 "With --record: frames a second of video, Y4M and PNG frames (default " +
-                     std::to_string(hosts::kDefaultRecordFps) +
-                     "); the most a GIF may have (at most " +
-                     std::to_string(hosts::kMostGifFps) + ")")
-      ->type_name("N");
-
-  try {
-    cli.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    out << cli.help();
-    return runner::kExitOk;
-  } catch (const CLI::CallForVersion& version) {
-    out << version.what() << '\n';
-    return runner::kExitOk;
-  } catch (const CLI::ParseError& error) {
-    ReportUsageError(err, error.what());
-    return runner::kExitUsage;
-  }
-
-  ValueReader values(err);
-  constexpr uint32_t kLastTick = std::numeric_limits<uint32_t>::max();
-  values.Choice("--aspect", aspect, {"4:3", "square"});
-  values.Number("--scale", scale, 1, kLargestScale, options.scale);
-  values.Number("--pause-ticks", pause_ticks, uint32_t{0}, kLastTick, options.pause_ticks);
-  if (!max_ticks.empty()) {
-    options.max_ticks.emplace();
-    values.Number("--max-ticks", max_ticks, uint32_t{0}, kLastTick, *options.max_ticks);
-  }
-  if (!passes.empty()) {
-    options.passes.emplace();
-    values.Number("--passes", passes, 1, std::numeric_limits<int>::max(), *options.passes);
-  }
-  values.Number("--free-memory", free_memory, int64_t{0}, platform::Dos::kLargestFreeMemory,
-                options.free_memory);
-  values.Choice("--adapter", adapter, platform::AdapterKindNames());
-  values.Choice("--speed", speed, platform::SpeedNames());
-  if (!format.empty()) values.Choice("--format", format, format_names);
-  uint32_t frames_a_second = 0;
-  values.Number("--fps", fps, uint32_t{1}, hosts::kMostRecordFps, frames_a_second);
-  // A recording plays on the virtual clock, as --headless does.
-  const bool recording = record_option->count() > 0;
-  if (recording) options.headless = true;
-  if (!keys.empty() && !options.headless) {
-    values.Fail("--keys: scripted input needs --headless or --record");
-  }
-  if (!pause_ticks.empty() && !options.headless) {
-    values.Fail("--pause-ticks needs --headless or --record");
-  }
-  values.OutputName("--screenshot", screenshot);
-  for (const std::string& item : screenshots_at) values.OutputName("--screenshot-at", item);
-  values.OutputName("--log", log);
-  if (record != "-") values.OutputName("--record", record);
-  if (!recording && (!format.empty() || !fps.empty())) {
-    values.Fail(std::string(format.empty() ? "--fps" : "--format") + " goes with --record");
-  }
-  if (recording && options.check) values.Fail("--record and --check do not go together");
-  if ((options.run || options.strict) && !options.check) {
-    values.Fail(std::string(options.run ? "--run" : "--strict") + " goes with --check");
-  }
-  if (demo && *directory_option) values.Fail("--demo plays the demo in its own directory; -C too");
-  if (*directory_option) {
-    std::error_code fs_error;
-    if (!std::filesystem::is_directory(directory, fs_error)) {
-      values.Fail(
-          "-C " + directory + ": " +
-          (std::filesystem::exists(directory, fs_error) ? "not a directory" : "no such directory"));
-    }
-    options.directory = directory;
-  }
-  std::error_code root_error;
-  if (!root.empty() && !std::filesystem::is_directory(root, root_error)) {
-    values.Fail("--root " + root + ": no such directory");
-  }
-  if (values.failed()) return runner::kExitUsage;
-
-  if (demo) {
-    platform::Result<std::filesystem::path> demo_directory = FindDemoDirectory();
-    if (!demo_directory) {
-      err << "vortelle: --demo: " << demo_directory.error().message << '\n';
-      return runner::kExitShowFailure;
-    }
-    options.directory = *demo_directory;
-  } else if (!*directory_option) {
-    // A script named by its path, as a file manager or a shell's completion gives it, plays in
-    // its own directory, where its pictures and font are; a missing one is reported with the
-    // script, before the show.
-    const std::filesystem::path script = options.script;
-    if (script.has_parent_path() && script.has_filename()) {
-      options.directory = script.parent_path();
-      options.script = script.filename().string();
-    }
-  }
-
-  if (!root.empty()) {
-    std::error_code fs_error;
-    const std::filesystem::path real_root = std::filesystem::canonical(root, fs_error);
-    const std::filesystem::path real_directory =
-        std::filesystem::canonical(options.directory, fs_error);
-    const std::filesystem::path inside = real_directory.lexically_relative(real_root);
-    if (fs_error || inside.empty() || *inside.begin() == "..") {
-      ReportUsageError(err, "--root: the show's directory " + options.directory.string() +
-                                " is not inside " + root);
-      return runner::kExitUsage;
-    }
-    options.root = real_root;
-  }
-  if (recording) {
-    std::optional<std::string> why = RecordTarget(record, format, &options);
-    if (why) {
-      ReportUsageError(err, *why);
-      return runner::kExitUsage;
-    }
-    if (!fps.empty()) options.fps = frames_a_second;
-  }
-
-  for (const std::string& list : keys) {
-    auto parsed = hosts::ParseScriptedInput(list);
-    if (!parsed) {
-      ReportUsageError(err, parsed.error().message);
-      return runner::kExitUsage;
-    }
-    options.keys.insert(options.keys.end(), parsed->begin(), parsed->end());
-  }
-  for (const std::string& item : screenshots_at) {
-    auto parsed = hosts::ParseTimedScreenshot(item);
-    if (!parsed) {
-      ReportUsageError(err, parsed.error().message);
-      return runner::kExitUsage;
-    }
-    options.screenshots_at.push_back(std::move(*parsed));
-  }
-  if (!screenshot.empty()) options.screenshot = screenshot;
-  if (!log.empty()) options.log = log;
-  options.adapter = platform::AdapterKindFromName(adapter).value_or(options.adapter);
-  options.speed = platform::SpeedFromName(speed).value_or(options.speed);
-  options.mouse = !no_mouse;
-  options.square_pixels = aspect == "square";
+  Declare(cli, typed, options);
+  VORTELLE_TRY(ParseArguments(cli, argc, argv));
+  typed.directory_given = cli.count("--directory") > 0;
+  typed.recording = cli.count("--record") > 0;
+  VORTELLE_TRY(Validate(typed, options));
+  VORTELLE_TRY(Resolve(typed, options));
   return options;
 }
 

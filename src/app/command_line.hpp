@@ -5,9 +5,9 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <variant>
 #include <vector>
 
+#include "app/exit.hpp"
 #include "hosts/headless/headless_host.hpp"
 #include "hosts/headless/scripted_input.hpp"
 #include "hosts/recorder/record_format.hpp"
@@ -56,14 +56,12 @@ struct AppOptions {
   bool quiet = false;
 };
 
-// Reads the command line. Returns the options, or the exit code when the program is done
-// already: 0 after --help or --version (written to `out`), kExitUsage after a wrong option or
-// value (one line naming it and the usage hint, written to `err`).
-std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv, std::ostream& out,
-                                               std::ostream& err);
-
-// The one-line error and the usage hint.
-void ReportUsageError(std::ostream& err, const std::string& what);
+// Reads the command line in three steps: declares the options, validates what was given, and
+// resolves it into the options (the show's directory, its root, the recording's format, the
+// scripted input). Returns the options, or the Exit when the program is done already: --help or
+// --version (code 0, the text for standard output), a wrong option or value (code 2, one line
+// naming it and the usage hint), --demo without its show (code 1).
+Outcome<AppOptions> ParseCommandLine(int argc, const char* const* argv);
 
 // The emulated PC the options ask for: adapter, mouse, memory, speed, the show's directory and
 // its root. The show's text goes to `out` and `err`.

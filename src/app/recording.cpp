@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <iostream>
 #include <streambuf>
 
-#include "hosts/headless/headless_host.hpp"
+#include "app/host_stack.hpp"
+#include "hosts/headless/headless_stack.hpp"
 #include "hosts/output_file.hpp"
 #include "hosts/recorder/ffmpeg_sink.hpp"
 #include "hosts/recorder/gif_sink.hpp"
@@ -93,20 +93,15 @@ class PassWatcher : public runner::ShowObserver {
 // options (screenshots taken but not written, nothing said), it ends at the same emulated time.
 // Only the emulation costs time: no frame is made.
 ShowLength DryRun(const AppOptions& options) {
-  hosts::TickEventsOptions events;
-  events.screenshots = options.screenshots_at;
-  events.max_ticks = options.max_ticks;
-  events.write_page = [](const platform::VideoAdapter&,
-                         const std::filesystem::path&) -> platform::Result<void> { return {}; };
-  hosts::TickEventsHost host(std::move(events));
-  hosts::HeadlessOptions headless;
-  headless.input = options.keys;
-  headless.pause_ticks = options.pause_ticks;
-  headless.schedule = &host;
-  host.Wrap(std::make_unique<hosts::HeadlessHost>(std::move(headless)));
+  hosts::HeadlessStackOptions stack = HeadlessStackFor(options);
+  stack.events.write_page = [](const platform::VideoAdapter&,
+                               const std::filesystem::path&) -> platform::Result<void> {
+    return {};
+  };
+  const std::unique_ptr<hosts::TickEventsHost> host = hosts::MakeHeadlessStack(std::move(stack));
   std::ostream silent(nullptr);
   const platform::MachineOptions machine_options = MachineOptionsFor(options, silent, silent);
-  platform::Machine machine(host, machine_options);
+  platform::Machine machine(*host, machine_options);
   PassWatcher watcher;
   runner::PlayerOptions player_options;
   player_options.command_tail = options.script;
@@ -114,6 +109,84 @@ ShowLength DryRun(const AppOptions& options) {
   player_options.observer = &watcher;
   runner::Player(machine, player_options).Run();
   return {machine.clock().NowMicroseconds(), watcher.looped};
+}
+
+// Where the recording goes: a file or standard output, or for PNG frames the sink that names
+// their files. A path that cannot be written is the user's to fix before anything else.
+struct Output {
+  std::unique_ptr<hosts::RecordingOutput> file;
+  std::unique_ptr<hosts::FrameSink> frames;
+};
+
+Outcome<Output> OpenOutput(const AppOptions& options) {
+  const std::filesystem::path& target = *options.record;
+  Output output;
+  if (options.record_format == RecordFormat::PngFrames) {
+    platform::Result<hosts::FramePattern> pattern = hosts::FramePattern::Parse(target.string());
+    if (!pattern) return UsageError("--record: " + pattern.error().message);
+    platform::Result<void> writable = hosts::CheckOutputTarget(pattern->Name(0));
+    if (!writable) return UsageError("--record: " + writable.error().message);
+    output.frames = std::make_unique<hosts::PngFramesSink>(std::move(*pattern));
+  } else if (target == "-") {
+    output.file = hosts::RecordingOutput::StandardOutput();
+  } else {
+    platform::Result<std::unique_ptr<hosts::RecordingOutput>> created =
+        hosts::RecordingOutput::File(target);
+    if (!created) return UsageError("--record: " + created.error().message);
+    output.file = std::move(*created);
+  }
+  return output;
+}
+
+// The frame clock: a frame at every change for GIF, no closer together than its most frames a
+// second allow; a steady rate for the others.
+hosts::RecorderOptions FrameClockFor(const AppOptions& options) {
+  hosts::RecorderOptions clock;
+  clock.still_us = kStillUs;
+  clock.fps = options.fps.value_or(kDefaultFps);
+  if (options.record_format == RecordFormat::Gif) {
+    clock.clock = hosts::RecorderOptions::Clock::OnChange;
+    clock.min_interval_us = 1'000'000 / std::min(options.fps.value_or(kMostGifFps), kMostGifFps);
+  }
+  return clock;
+}
+
+// The sink that encodes the frames into the output; `loop` for a GIF of a show that loops.
+Outcome<std::unique_ptr<hosts::FrameSink>> MakeSink(const AppOptions& options, Output output,
+                                                    bool loop) {
+  const bool four_by_three = !options.square_pixels;
+  const uint32_t fps = options.fps.value_or(kDefaultFps);
+  std::unique_ptr<hosts::FrameSink> sink = std::move(output.frames);
+  switch (options.record_format) {
+    case RecordFormat::Gif: {
+      hosts::GifOptions gif;
+      gif.four_by_three = four_by_three;
+      gif.loop = loop;
+      sink = std::make_unique<hosts::GifSink>(std::move(output.file), gif);
+      break;
+    }
+    case RecordFormat::Y4m:
+      sink = std::make_unique<hosts::Y4mSink>(std::move(output.file),
+                                              hosts::VideoSizeFor(four_by_three), fps);
+      break;
+    case RecordFormat::Mp4:
+    case RecordFormat::WebM: {
+      hosts::VideoOptions video;
+      video.format = options.record_format;
+      video.size = hosts::VideoSizeFor(four_by_three);
+      video.fps = fps;
+      // Standard output goes to ffmpeg as it is; it writes there itself.
+      if (*options.record == "-") output.file.reset();
+      platform::Result<std::unique_ptr<hosts::FfmpegSink>> started =
+          hosts::FfmpegSink::Start(std::move(output.file), video);
+      if (!started) return Failure(started.error().message);
+      sink = std::move(*started);
+      break;
+    }
+    case RecordFormat::PngFrames:
+      break;
+  }
+  return sink;
 }
 
 }  // namespace
@@ -141,113 +214,51 @@ class Recording::ProgressStreamBuf : public std::streambuf {
   Recording& recording_;
 };
 
-std::unique_ptr<Recording> Recording::Start(const AppOptions& options, std::ostream& err,
-                                            int* exit_code) {
-  auto usage = [&](const std::string& what) {
-    ReportUsageError(err, what);
-    *exit_code = runner::kExitUsage;
-    return nullptr;
-  };
+Outcome<std::unique_ptr<Recording>> Recording::Start(const AppOptions& options, std::ostream& out,
+                                                     std::ostream& err) {
   const std::filesystem::path& target = *options.record;
-  bool to_stdout = target == "-";
+  const bool to_stdout = target == "-";
   if (to_stdout && ::isatty(STDOUT_FILENO)) {
-    return usage("--record -: standard output is a terminal; send it to a file or a program");
+    return UsageError("--record -: standard output is a terminal; send it to a file or a program");
   }
-  RecordFormat format = options.record_format;
-  bool four_by_three = !options.square_pixels;
-  uint32_t fps = options.fps.value_or(kDefaultFps);
-  bool show_progress = !options.quiet && ::isatty(STDERR_FILENO);
+  const bool show_progress = !options.quiet && ::isatty(STDERR_FILENO);
 
-  std::unique_ptr<Recording> recording(new Recording());
+  std::unique_ptr<Recording> recording(new Recording(err));
   recording->signals_ = std::make_unique<Signals>();
   recording->name_ = to_stdout ? "standard output" : target.string();
   recording->to_stdout_ = to_stdout;
 
-  // Either output file first: a path that cannot be written is the user's to fix before anything
-  // else.
-  std::unique_ptr<hosts::RecordingOutput> file;
-  if (format == RecordFormat::PngFrames) {
-    platform::Result<hosts::FramePattern> pattern = hosts::FramePattern::Parse(target.string());
-    if (!pattern) return usage("--record: " + pattern.error().message);
-    platform::Result<void> writable = hosts::CheckOutputTarget(pattern->Name(0));
-    if (!writable) return usage("--record: " + writable.error().message);
-    recording->sink_ = std::make_unique<hosts::PngFramesSink>(std::move(*pattern));
-  } else if (to_stdout) {
-    file = hosts::RecordingOutput::StandardOutput();
-  } else {
-    platform::Result<std::unique_ptr<hosts::RecordingOutput>> created =
-        hosts::RecordingOutput::File(target);
-    if (!created) return usage("--record: " + created.error().message);
-    file = std::move(*created);
-  }
-
+  VORTELLE_TRY_ASSIGN(Output output, OpenOutput(options));
   ShowLength length;
-  if (show_progress || (format == RecordFormat::Gif && options.passes.value_or(1) > 1)) {
+  if (show_progress ||
+      (options.record_format == RecordFormat::Gif && options.passes.value_or(1) > 1)) {
     length = DryRun(options);
     if (interrupted != 0) {
-      err << "vortelle: recording interrupted; nothing was written\n";
-      *exit_code = kExitInterrupted + interrupted;
-      return nullptr;
+      return Failure("recording interrupted; nothing was written", kExitInterrupted + interrupted);
     }
   }
-
-  hosts::RecorderOptions clock;
-  clock.still_us = kStillUs;
-  clock.fps = fps;
-  switch (format) {
-    case RecordFormat::Gif: {
-      hosts::GifOptions gif;
-      gif.four_by_three = four_by_three;
-      gif.loop = length.looped;
-      recording->sink_ = std::make_unique<hosts::GifSink>(std::move(file), gif);
-      clock.clock = hosts::RecorderOptions::Clock::OnChange;
-      clock.min_interval_us = 1'000'000 / std::min(options.fps.value_or(kMostGifFps), kMostGifFps);
-      break;
-    }
-    case RecordFormat::Y4m:
-      recording->sink_ = std::make_unique<hosts::Y4mSink>(std::move(file),
-                                                          hosts::VideoSizeFor(four_by_three), fps);
-      break;
-    case RecordFormat::Mp4:
-    case RecordFormat::WebM: {
-      hosts::VideoOptions video;
-      video.format = format;
-      video.size = hosts::VideoSizeFor(four_by_three);
-      video.fps = fps;
-      // Standard output goes to ffmpeg as it is; it writes there itself.
-      if (to_stdout) file.reset();
-      platform::Result<std::unique_ptr<hosts::FfmpegSink>> started =
-          hosts::FfmpegSink::Start(std::move(file), video);
-      if (!started) {
-        err << "vortelle: " << started.error().message << '\n';
-        *exit_code = runner::kExitShowFailure;
-        return nullptr;
-      }
-      recording->sink_ = std::move(*started);
-      break;
-    }
-    case RecordFormat::PngFrames:
-      break;
-  }
-  recording->recorder_ = std::make_unique<hosts::Recorder>(*recording->sink_, clock);
+  VORTELLE_TRY_ASSIGN(recording->sink_, MakeSink(options, std::move(output), length.looped));
+  recording->recorder_ =
+      std::make_unique<hosts::Recorder>(*recording->sink_, FrameClockFor(options));
   if (show_progress) {
-    recording->progress_ =
-        std::make_unique<hosts::ProgressLine>(std::cerr, length.end_us + kStillUs);
+    recording->progress_ = std::make_unique<hosts::ProgressLine>(err, length.end_us + kStillUs);
   }
-  recording->out_buf_ = std::make_unique<ProgressStreamBuf>(
-      to_stdout ? std::cerr.rdbuf() : std::cout.rdbuf(), *recording);
-  recording->err_buf_ = std::make_unique<ProgressStreamBuf>(std::cerr.rdbuf(), *recording);
-  recording->out_ = std::make_unique<std::ostream>(recording->out_buf_.get());
-  recording->err_ = std::make_unique<std::ostream>(recording->err_buf_.get());
+  recording->out_buf_ =
+      std::make_unique<ProgressStreamBuf>(to_stdout ? err.rdbuf() : out.rdbuf(), *recording);
+  recording->err_buf_ = std::make_unique<ProgressStreamBuf>(err.rdbuf(), *recording);
+  recording->show_out_ = std::make_unique<std::ostream>(recording->out_buf_.get());
+  recording->show_err_ = std::make_unique<std::ostream>(recording->err_buf_.get());
   return recording;
 }
+
+Recording::Recording(std::ostream& err) : terminal_err_(err) {}
 
 Recording::~Recording() {
   if (sink_) sink_->Abandon();
 }
 
-std::ostream& Recording::ShowOut() { return *out_; }
-std::ostream& Recording::ShowErr() { return *err_; }
+std::ostream& Recording::ShowOut() { return *show_out_; }
+std::ostream& Recording::ShowErr() { return *show_err_; }
 
 int Recording::Play(runner::Player& player, platform::Machine& machine) {
   recorder_->on_frames = [this] {
@@ -265,14 +276,14 @@ int Recording::Play(runner::Player& player, platform::Machine& machine) {
   } catch (const hosts::RecordingFailed& failure) {
     if (progress_) progress_->Clear();
     sink_->Abandon();
-    std::cerr << "vortelle: " << failure.what() << (to_stdout_ ? "" : "; nothing was written")
-              << '\n';
+    terminal_err_ << "vortelle: " << failure.what() << (to_stdout_ ? "" : "; nothing was written")
+                  << '\n';
     exit_code = runner::kExitShowFailure;
   } catch (const Interrupted& stop) {
     if (progress_) progress_->Clear();
     sink_->Abandon();
-    std::cerr << "vortelle: recording interrupted" << (to_stdout_ ? "" : "; nothing was written")
-              << '\n';
+    terminal_err_ << "vortelle: recording interrupted"
+                  << (to_stdout_ ? "" : "; nothing was written") << '\n';
     exit_code = kExitInterrupted + stop.signal;
   }
   sink_.reset();

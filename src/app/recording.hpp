@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "app/command_line.hpp"
+#include "app/exit.hpp"
 #include "hosts/recorder/frame_sink.hpp"
 #include "hosts/recorder/progress_line.hpp"
 #include "hosts/recorder/recorder.hpp"
@@ -16,37 +17,39 @@ namespace vortelle::app {
 // progress line. The show runs on the headless host; the recorder watches its clock.
 class Recording {
  public:
-  // Checks the output, makes its sink (and starts the encoder). Nothing when that cannot be done:
-  // the message is written to `err` and *exit_code is set (2 for a usage error such as an
-  // unwritable path, 1 for a missing encoder).
-  static std::unique_ptr<Recording> Start(const AppOptions& options, std::ostream& err,
-                                          int* exit_code);
+  // Checks the output, makes its sink (and starts the encoder). `out` and `err` are the
+  // terminal's streams: the show's messages, the progress line and the recording's own messages
+  // go there. An Exit when the recording cannot be made: 2 for a usage error such as an
+  // unwritable path, 1 for a missing encoder, 128 + the signal when interrupted meanwhile.
+  static Outcome<std::unique_ptr<Recording>> Start(const AppOptions& options, std::ostream& out,
+                                                   std::ostream& err);
   ~Recording();
 
   // To be told of every move of the clock by the tick-events host the show runs on.
   hosts::ClockWatcher& watcher() { return *recorder_; }
 
-  // Where the show's own messages go: standard error when the recording takes standard output,
-  // and always past the progress line.
+  // Where the show's own messages go: to `err` when the recording takes standard output, and
+  // always past the progress line.
   std::ostream& ShowOut();
   std::ostream& ShowErr();
 
   // Plays the show into the recording and completes the file. Returns the exit code: the show's,
   // or 1 when the recording failed (the file is then not written), or 128 + the signal when the
-  // recording was interrupted.
+  // recording was interrupted; why goes to the `err` given to Start.
   int Play(runner::Player& player, platform::Machine& machine);
 
  private:
   class ProgressStreamBuf;
   class Signals;
-  Recording() = default;
+  explicit Recording(std::ostream& err);
 
+  std::ostream& terminal_err_;        // the recording's own messages
   std::unique_ptr<Signals> signals_;  // first made, last gone
   std::unique_ptr<hosts::FrameSink> sink_;
   std::unique_ptr<hosts::Recorder> recorder_;
   std::unique_ptr<hosts::ProgressLine> progress_;
   std::unique_ptr<ProgressStreamBuf> out_buf_, err_buf_;
-  std::unique_ptr<std::ostream> out_, err_;
+  std::unique_ptr<std::ostream> show_out_, show_err_;
   std::string name_;
   bool to_stdout_ = false;
 };

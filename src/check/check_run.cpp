@@ -28,6 +28,7 @@ CheckedRun RunShowForCheck(platform::Machine& machine, std::string_view command_
   runner::Player player(machine, options);
   CheckedRun run;
   run.exit_code = player.Run();
+  run.ending = player.ending();
   run.how = player.how();
   run.line_number = watcher.line_number;
   run.raw_line = watcher.raw_line;

@@ -5,13 +5,15 @@
 #include <string_view>
 
 #include "platform/machine.hpp"
+#include "runner/player.hpp"
 
 namespace vortelle::check {
 
-// What playing the show found: the exit code, how it ended, the last line it started (0 before
-// the first) and the tick count at the end.
+// What playing the show found: the exit code, how it ended (and the same in words, for the
+// report), the last line it started (0 before the first) and the tick count at the end.
 struct CheckedRun {
   int exit_code = 0;
+  runner::ShowEnding ending = runner::ShowEnding::EndOfScript;
   std::string how;
   int64_t line_number = 0;
   std::string raw_line;

@@ -1,6 +1,7 @@
 #include "runner/player.hpp"
 
 #include <new>
+#include <string_view>
 
 #include "runner/exit_codes.hpp"
 #include "runner/file_problems.hpp"
@@ -19,6 +20,9 @@ constexpr const char* kHerculesPrompt = "Press any key to end.";
 constexpr const char* kFatalPrompt = "Hit any key to return to system";
 // The run-time library prints in white on black in the graphics mode.
 constexpr uint16_t kErrorColours = 0x000F;
+// EndShow's reason when a wait saw Esc or the left button; any other reason is the end of the
+// script.
+constexpr std::string_view kEscapeReason = "Esc or left mouse button";
 }  // namespace
 
 int Player::Run() {
@@ -27,10 +31,12 @@ int Player::Run() {
     ending = RunPass(pass);
     if (!ending && options_.passes > 0 && pass >= options_.passes) {
       EndShowScreen(machine_);
-      ending = Ending{kExitOk, "stopped at LOOP after " + std::to_string(pass) +
-                                   (pass == 1 ? " pass" : " passes")};
+      ending = Ending{
+          ShowEnding::LoopLimit, kExitOk,
+          "stopped at LOOP after " + std::to_string(pass) + (pass == 1 ? " pass" : " passes")};
     }
   }
+  ending_ = ending->kind;
   how_ = ending->how;
   if (options_.observer) {
     options_.observer->ShowFinished(machine_.clock().Ticks(), ending->exit_code, how_);
@@ -47,7 +53,7 @@ std::optional<Player::Ending> Player::RunPass(int pass) {
   } catch (const show::ShowRestart&) {
     return std::nullopt;
   } catch (const show::ShowEnded& ended) {
-    return Ending{kExitOk, ended.reason.empty() ? "end of script" : ended.reason};
+    return EndedExit(ended);
   } catch (const show::ScriptErrorReport&) {
     return ReportErrorExit(show);
   } catch (const show::HerculesDriverMissing&) {
@@ -63,6 +69,12 @@ std::optional<Player::Ending> Player::RunPass(int pass) {
   }
 }
 
+Player::Ending Player::EndedExit(const show::ShowEnded& ended) {
+  const ShowEnding kind =
+      ended.reason == kEscapeReason ? ShowEnding::Escape : ShowEnding::EndOfScript;
+  return {kind, kExitOk, ended.reason.empty() ? "end of script" : ended.reason};
+}
+
 Player::Ending Player::ReportErrorExit(const Show& show) {
   // The word goes where the text cursor stands, the top-left corner; the display stays in the
   // graphics mode with the picture under it.
@@ -74,7 +86,7 @@ Player::Ending Player::ReportErrorExit(const Show& show) {
   machine_.err() << kErrorMessage << '\n'
                  << "vortelle: a LOAD line needs a blank after the file name: "
                  << DescribeLine(show.script_name, show.line_number, show.raw_line) << '\n';
-  return {kExitShowFailure, kErrorMessage};
+  return {ShowEnding::ScriptError, kExitShowFailure, kErrorMessage};
 }
 
 Player::Ending Player::HerculesExit() {
@@ -85,7 +97,7 @@ Player::Ending Player::HerculesExit() {
   console.Write(kHerculesPrompt);
   machine_.err() << kHerculesMessage << '\n' << kHerculesPrompt << '\n';
   WaitForKeyOnExit();
-  return {kExitShowFailure, "Hercules graphics driver not loaded"};
+  return {ShowEnding::HerculesMissing, kExitShowFailure, "Hercules graphics driver not loaded"};
 }
 
 Player::Ending Player::LoadFailureExit(const show::LoadFailure& failure, const Show& show) {
@@ -103,7 +115,7 @@ Player::Ending Player::LoadFailureExit(const show::LoadFailure& failure, const S
     machine_.err() << "vortelle: " << failure.file << " (" << show.script_name << ", line "
                    << show.line_number << "): " << reason << '\n';
   }
-  return {kExitShowFailure, message};
+  return {ShowEnding::LoadFailure, kExitShowFailure, message};
 }
 
 Player::Ending Player::FatalExit(const std::string& message, const std::string& detail) {
@@ -114,7 +126,7 @@ Player::Ending Player::FatalExit(const std::string& message, const std::string& 
   machine_.err() << report << '\n' << kFatalPrompt << '\n';
   FlushKeys(machine_);
   WaitForKeyOnExit();
-  return {kExitShowFailure, report};
+  return {ShowEnding::FatalError, kExitShowFailure, report};
 }
 
 Player::Ending Player::StopExit(const platform::StopRequested& stop) {
@@ -128,7 +140,10 @@ Player::Ending Player::StopExit(const platform::StopRequested& stop) {
   } else {
     machine_.err() << (stop.message.empty() ? how : stop.message) << '\n';
   }
-  return {stop.kind == platform::StopRequested::Kind::Starved ? kExitStarved : kExitOk, how};
+  if (stop.kind == platform::StopRequested::Kind::Starved) {
+    return {ShowEnding::Starved, kExitStarved, how};
+  }
+  return {ShowEnding::Stopped, kExitOk, how};
 }
 
 void Player::WaitForKeyOnExit() {

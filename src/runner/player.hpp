@@ -19,6 +19,19 @@ struct PlayerOptions {
   bool warnings = true;
 };
 
+// How a show ended, for the program to act on; Player::how() says it in words for people.
+enum class ShowEnding {
+  EndOfScript,      // the script ran out (exit code 0)
+  Escape,           // Esc or the left button during a wait (0)
+  LoopLimit,        // LOOP would have started a pass beyond PlayerOptions::passes (0)
+  Stopped,          // the host ended it as Esc does: a tick limit, the window closed, Ctrl+Q (0)
+  Starved,          // headless: a wait for input that no scripted input can end (kExitStarved)
+  ScriptError,      // ERROR: a LOAD line without a blank after its file name (1)
+  HerculesMissing,  // a Hercules adapter without its resident graphics driver (1)
+  LoadFailure,      // a picture could not be loaded (1)
+  FatalError,       // the run-time library's fatal error report, running out of memory too (1)
+};
+
 // Plays a show from start-up to its end: a fresh Show for every pass (LOOP starts one), the exit
 // path that matches how the show ended, and the exit code. The clock and the random generator
 // live in the Machine, so they carry on from pass to pass.
@@ -33,11 +46,14 @@ class Player {
   // limit; non-zero for every failure.
   int Run();
 
-  // How the show ended, in a few words, once Run has returned.
+  // How the show ended, once Run has returned; and the same in a few words, for people only
+  // (the run log, the checker's report, the page).
+  ShowEnding ending() const { return ending_; }
   const std::string& how() const { return how_; }
 
  private:
   struct Ending {
+    ShowEnding kind = ShowEnding::EndOfScript;
     int exit_code = kExitOk;
     std::string how;
   };
@@ -48,6 +64,7 @@ class Player {
   Ending HerculesExit();
   Ending LoadFailureExit(const show::LoadFailure& failure, const Show& show);
   Ending FatalExit(const std::string& message, const std::string& detail);
+  static Ending EndedExit(const show::ShowEnded& ended);
   Ending StopExit(const platform::StopRequested& stop);
   // The exit paths' key wait; a host that stops the show meanwhile only shortens it.
   void WaitForKeyOnExit();
@@ -55,6 +72,7 @@ class Player {
   platform::Machine& machine_;
   PlayerOptions options_;
   ShowWarnings warnings_;
+  ShowEnding ending_ = ShowEnding::EndOfScript;
   std::string how_;
 };
 

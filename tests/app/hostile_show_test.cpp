@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -16,6 +14,7 @@
 
 #include "images/pcx_fixture.hpp"
 #include "runner/show_fixture.hpp"
+#include "support/shell.hpp"
 
 namespace vortelle {
 namespace {
@@ -24,31 +23,13 @@ namespace fs = std::filesystem;
 
 const fs::path kBinary = fs::path(VORTELLE_BINARY_DIR) / "src/vortelle";
 
-struct Outcome {
-  int exit_code = -1;
-  std::string output;  // stdout and stderr together
-};
+using Outcome = testing::ShellResult;
+using testing::Quoted;
 
 // Runs vortelle with the arguments (quoted for the shell). `timeout` turns a hang, the fault
 // some of these shows once caused, into a failure instead of a stuck suite.
 Outcome RunVortelle(const std::string& arguments) {
-  const std::string command = "timeout 60 " + kBinary.string() + " " + arguments + " 2>&1";
-  Outcome outcome;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return outcome;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) outcome.output.append(buffer, n);
-  const int status = pclose(pipe);
-  outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return outcome;
-}
-
-std::string Quoted(const fs::path& path) {
-  std::string quoted = "'";
-  quoted += path.string();
-  quoted += '\'';
-  return quoted;
+  return testing::RunShell("timeout 60 " + kBinary.string() + " " + arguments + " 2>&1");
 }
 
 // Tells whether anyone opened a file while it was watched.

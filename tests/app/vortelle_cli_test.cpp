@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,30 +8,20 @@
 #include "platform/dos.hpp"
 #include "platform/text.hpp"
 #include "runner/show_fixture.hpp"
+#include "support/shell.hpp"
 
 namespace vortelle {
 namespace {
 
 const std::filesystem::path kBinary = std::filesystem::path(VORTELLE_BINARY_DIR) / "src/vortelle";
 
-struct Result {
-  int exit_code = -1;
-  std::string output;  // stdout and stderr together
-};
+using Result = testing::ShellResult;
+using testing::Quoted;
 
 // Runs the vortelle binary with the arguments (already quoted for the shell); `raw`: the arguments
 // are the whole command.
 Result RunVortelle(const std::string& arguments, bool raw = false) {
-  std::string command = (raw ? arguments : kBinary.string() + " " + arguments) + " 2>&1";
-  Result result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-  int status = pclose(pipe);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return testing::RunShell((raw ? arguments : kBinary.string() + " " + arguments) + " 2>&1");
 }
 
 std::string ReadText(const std::filesystem::path& file) {
@@ -48,14 +36,6 @@ class VortelleBinary : public ::testing::Test {
   void SetUp() override {
     if (!std::filesystem::exists(kBinary)) GTEST_SKIP() << "no vortelle binary in this build";
     dir.Write("HELV12.GFN", testing::EmptyFont());
-  }
-  // Built up with += rather than "'" + path.string(): g++ 12 at -O3 takes that for an overlapping
-  // copy (-Wrestrict).
-  std::string Quoted(const std::filesystem::path& path) {
-    std::string quoted = "'";
-    quoted += path.string();
-    quoted += '\'';
-    return quoted;
   }
   testing::TempDirectory dir;
 };

@@ -1,10 +1,8 @@
 // The recordings of the vortelle program, checked with decoders from elsewhere: ImageMagick for
 // GIF and PNG, ffprobe and ffmpeg for video.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "platform/clock.hpp"
+#include "support/shell.hpp"
 #include "support/temp_directory.hpp"
 
 namespace vortelle {
@@ -23,32 +22,11 @@ const fs::path kBinary = fs::path(VORTELLE_BINARY_DIR) / "src/vortelle";
 const fs::path kDemo = fs::path(VORTELLE_SOURCE_DIR) / "examples/demo";
 constexpr size_t kRgbFrame = 640 * 350 * 3;
 
-struct Result {
-  int exit_code = -1;
-  std::string output;
-};
+using Result = testing::ShellResult;
+using testing::Quoted;
 
 // Runs a shell command line and returns what it wrote to standard output.
-Result Shell(const std::string& command) {
-  Result result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
-  char buffer[1 << 16];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-  int status = pclose(pipe);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-// Built up with += rather than "'" + path.string(): g++ 12 at -O3 takes that for an overlapping
-// copy (-Wrestrict).
-std::string Quoted(const fs::path& path) {
-  std::string quoted = "'";
-  quoted += path.string();
-  quoted += '\'';
-  return quoted;
-}
+Result Shell(const std::string& command) { return testing::RunShell(command); }
 
 std::string ReadBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

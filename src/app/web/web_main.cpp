@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "hosts/headless/headless_host.hpp"
+#include "hosts/headless/headless_stack.hpp"
 #include "hosts/tick_events_host.hpp"
 #include "hosts/web/canvas_frame.hpp"
 #include "hosts/web/web_host.hpp"
@@ -44,23 +44,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE int vortelle_play(const char* directory, const c
   };
   // The show stops at the tick, after the frame is shown (watchers come first).
   if (virtual_clock) events.max_ticks = static_cast<uint32_t>(frame_tick);
-  hosts::TickEventsHost host(std::move(events));
   hosts::FrameAtTick frame_at_tick(virtual_clock ? static_cast<uint32_t>(frame_tick) : 0);
   hosts::WebHost* web_host = nullptr;
+  std::unique_ptr<hosts::TickEventsHost> host;
   if (virtual_clock) {
-    host.AddWatcher(&frame_at_tick);
-    hosts::HeadlessOptions headless;
-    headless.schedule = &host;
-    host.Wrap(std::make_unique<hosts::HeadlessHost>(std::move(headless)));
+    hosts::HeadlessStackOptions stack;
+    stack.events = std::move(events);
+    stack.watchers = {&frame_at_tick};
+    host = hosts::MakeHeadlessStack(std::move(stack));
   } else {
     auto web = std::make_unique<hosts::WebHost>(hosts::WebOptions{key_target, canvas_target});
     web_host = web.get();
-    host.Wrap(std::move(web));
+    host = std::make_unique<hosts::TickEventsHost>(std::move(web), std::move(events));
   }
 
   platform::MachineOptions machine_options;
   machine_options.directory = directory;
-  platform::Machine machine(host, machine_options);
+  platform::Machine machine(*host, machine_options);
   runner::PlayerOptions player_options;
   player_options.command_tail = script;
   player_options.passes = virtual_clock ? 1 : 0;
