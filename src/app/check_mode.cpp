@@ -76,11 +76,13 @@ int RunCheckMode(const AppOptions& options, std::ostream& out) {
   }
 
   if (options.run && !(errors > 0 && error_lines.front() == 0)) {
+    // The show plays as `vortelle --headless` plays it with the same options: at the drawing
+    // speed asked for (the period's by default), a wait for input answered after --pause-ticks.
     hosts::HeadlessStackOptions stack;
     stack.events.max_ticks = kLongestCheckedTicks;
-    stack.headless.pause_ticks = 1;  // every wait for input is answered at once
+    stack.headless.pause_ticks = options.pause_ticks;
     const std::unique_ptr<hosts::TickEventsHost> host = hosts::MakeHeadlessStack(std::move(stack));
-    platform::Machine machine(*host, CheckMachineOptions(options, quiet));
+    platform::Machine machine(*host, MachineOptionsFor(options, quiet, quiet));
     const check::CheckedRun run = check::RunShowForCheck(machine, options.script);
 
     const bool known =
@@ -93,7 +95,14 @@ int RunCheckMode(const AppOptions& options, std::ostream& out) {
     const std::string length = "the show plays for " + Seconds(run.ticks) + " seconds " +
                                PlayedUntil(run) + " (" + std::to_string(run.ticks) +
                                " ticks, the splash screen included)";
-    if (run.ticks >= kLongestCheckedTicks) {
+    if (run.out_of_time) {
+      report({check::Severity::Warning, run.line_number, 0,
+              "checking stopped here after " +
+                  std::to_string(check::kLongestCheckRun.count() / 1000) + " seconds of playing, " +
+                  Seconds(run.ticks) + " seconds into the show: the rest was not played",
+              script_path},
+             run.raw_line);
+    } else if (run.ticks >= kLongestCheckedTicks) {
       report({check::Severity::Warning, 0, 0,
               "the show plays for more than a day; the run stopped there", script_path},
              {});
@@ -101,7 +110,9 @@ int RunCheckMode(const AppOptions& options, std::ostream& out) {
       report({check::Severity::Note, 0, 0, length, script_path}, {});
     } else {
       report({check::Severity::Note, 0, 0,
-              "playing, the show stops after " + Seconds(run.ticks) + " seconds", script_path},
+              "playing, the show stops after " + Seconds(run.ticks) + " seconds, at line " +
+                  std::to_string(run.line_number) + ": " + run.how,
+              script_path},
              {});
     }
   }

@@ -168,8 +168,8 @@ void DeclareModes(CLI::App& cli, TypedOptions& typed, AppOptions& options) {
                "Report the show's mistakes without playing it: FILE:LINE:COLUMN messages, exit 1 "
                "on an error");
   cli.add_flag("--run", options.run,
-               "With --check: also play the show on the virtual clock and report what only "
-               "playing finds and how long the show lasts");
+               "With --check: also play the show on the virtual clock as --headless plays it "
+               "and report what only playing finds and how long the show lasts");
   cli.add_flag("--strict", options.strict, "With --check: warnings count as errors");
   cli.add_option("--record", typed.record,
                  "Record the show to FILE on the virtual clock: .gif, .mp4, .webm, .y4m, or "
