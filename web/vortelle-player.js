@@ -164,9 +164,23 @@ class VortellePlayer extends HTMLElement {
     this.context = this.canvas.getContext('2d', { alpha: false });
     this.context.fillRect(0, 0, kWidth, kHeight);
 
-    // Right and middle buttons belong to the show, and a click gives the player the keys.
+    // Right and middle buttons belong to the show. A click on a player without the focus only
+    // gives it the keys: it is taken here, before the show's own listener on the canvas sees it,
+    // so that a visitor clicking into the page does not end a show waiting for a button.
     this.canvas.addEventListener('contextmenu', (event) => event.preventDefault());
-    this.canvas.addEventListener('mousedown', () => this.focus({ preventScroll: true }));
+    this.addEventListener('mousedown', (event) => {
+      if (event.target !== this.canvas) return;
+      const hadFocus = this.contains(document.activeElement);
+      this.focus({ preventScroll: true });
+      if (hadFocus) return;
+      event.stopPropagation();
+      event.preventDefault();
+    }, true);
+    // Space on the player would scroll the page when no show takes it (while loading, after the
+    // end): it does nothing there, as it does during the show.
+    this.addEventListener('keydown', (event) => {
+      if (event.target === this && event.key === ' ') event.preventDefault();
+    });
     this.addEventListener('dragover', (event) => { event.preventDefault(); });
     this.addEventListener('drop', (event) => {
       // The page around may listen for drops too: a drop it sees prevented is taken.

@@ -239,6 +239,44 @@ describe('keys and files', () => {
     await page.close();
   });
 
+  test('a click into a player without the focus only gives it the focus; Space after the end stays with it',
+    async () => {
+      const page = await OpenPage('show=fixtures/pause.zip');
+      // A button pressed while the fill still runs is let go before PAUSE looks, so the click waits
+      // for the show to wait in PAUSE: for the mouse pointer that PAUSE puts at (40, 10).
+      await page.waitForFunction(() => {
+        const frame = document.querySelector('vortelle-player').frame.getContext('2d');
+        return frame.getImageData(41, 12, 1, 1).data[1] === 0xFF &&
+          frame.getImageData(320, 175, 1, 1).data[0] === 0xAA;
+      }, { timeout: 30000, polling: 50 });
+      await page.focus('#square');
+      const canvas = await page.$('vortelle-player canvas');
+      // The left button would end the show waiting in PAUSE; this click only brings the keys.
+      await canvas.click();
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'player');
+      const stateOrGreen = () => page.evaluate(() => {
+        const player = document.querySelector('vortelle-player');
+        return player.dataset.state !== 'playing' ||
+          player.frame.getContext('2d').getImageData(320, 175, 1, 1).data[1] === 0xAA;
+      });
+      await TypeUntil(page, 'x', stateOrGreen);
+      assert.equal((await WaitForState(page, ['playing', 'ended', 'error'])).state, 'playing',
+        'the click that gave the focus ended the show');
+      assert.deepEqual(await MiddleColour(page), [0x00, 0xAA, 0x00]);
+      // With the focus, the button is the show's: it ends the show in its DELAY.
+      await canvas.click();
+      const end = await WaitForState(page, ['ended', 'error'], 10000);
+      assert.deepEqual([end.state, end.exitCode], ['ended', '0']);
+      // Space goes nowhere now, and must not scroll the page the player is part of.
+      await page.evaluate(() => window.addEventListener('keydown', (event) => {
+        window.spaceScrolls = event.key === ' ' && !event.defaultPrevented;
+      }));
+      await page.keyboard.press('Space');
+      assert.equal(await page.evaluate(() => window.spaceScrolls), false);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+
   test('a file that is not a zip gives a message on the page', async () => {
     const page = await OpenPage('show=fixtures/notzip.zip');
     const end = await WaitForState(page, ['error', 'playing', 'ended']);
