@@ -1,7 +1,7 @@
 // The <vortelle-player> element: plays a show in a canvas with the player compiled to
-// WebAssembly. scripts/web bundles this file into vortelle.js after the zip reader (fflate, as
-// `fflate`) and the module's glue (`VortelleCore`), all in one function scope, so that a page
-// needs only vortelle.js and vortelle.wasm beside it:
+// WebAssembly. scripts/web bundles this file into vortelle.js after fflate (as `fflate`), the
+// module's glue (`VortelleCore`) and zip_reader.js (`ReadZip`), all in one function scope, so that
+// a page needs only vortelle.js and vortelle.wasm beside it:
 //
 //   <script src="vortelle.js"></script>
 //   <vortelle-player show="demo.zip"></vortelle-player>
@@ -63,6 +63,33 @@ function FilesNamedBy(scriptText) {
     if (name) names.add(name.toUpperCase());
   }
   return [...names];
+}
+
+// The first name that is a file and also the folder of another path (a zip may hold both "PICS"
+// and "PICS/A.PCX"), or null.
+function FileAndFolder(paths) {
+  const all = new Set(paths);
+  for (const path of all) {
+    for (let slash = path.indexOf('/'); slash >= 0; slash = path.indexOf('/', slash + 1)) {
+      if (all.has(path.slice(0, slash))) return path.slice(0, slash);
+    }
+  }
+  return null;
+}
+
+// Writes a show's files under /show in the module's file system. Null when all are written, or
+// what went wrong.
+function WriteShowFiles(fs, files) {
+  for (const [path, data] of files) {
+    try {
+      fs.mkdirTree(`/show/${DirName(path)}`);
+      fs.writeFile(`/show/${path}`, data);
+    } catch (error) {
+      const errno = error && error.errno !== undefined ? ` ${error.errno}` : '';
+      return `${path} (${(error && error.message) || error}${errno})`;
+    }
+  }
+  return null;
 }
 
 const kStyle = `
@@ -288,7 +315,7 @@ class VortellePlayer extends HTMLElement {
       if (IsScript(url.pathname)) {
         await this.OpenScriptUrl(url, bytes, generation);
       } else {
-        this.OpenZip(bytes, BaseName(url.pathname) || url.href);
+        await this.OpenZip(bytes, BaseName(url.pathname) || url.href, generation);
       }
     } catch (error) {
       if (generation === this.generation) this.Fail(error.message);
@@ -332,24 +359,30 @@ class VortellePlayer extends HTMLElement {
     this.OpenFiles(files, scriptName, scriptName);
   }
 
-  // A zip of the show's folder. Names that would climb out of the show's folder are left out.
-  OpenZip(bytes, name) {
-    let entries;
+  // A zip of the show's folder, unpacked a little at a time (see zip_reader.js). Names that would
+  // climb out of the show's folder are left out, and so are entries too large for a show.
+  async OpenZip(bytes, name, generation) {
+    let unpacked;
     try {
-      entries = fflate.unzipSync(bytes);
+      unpacked = await ReadZip(bytes, () => generation === this.generation);
     } catch (error) {
-      this.Fail(`${name} cannot be read as a zip archive (${error.message || error}).`);
+      if (generation === this.generation) {
+        this.Fail(`${name} cannot be read as a zip archive (${error.message || error}).`);
+      }
       return;
     }
+    if (!unpacked || generation !== this.generation) return;
     const files = new Map();
     const refused = [];
-    for (const [entryName, data] of Object.entries(entries)) {
-      if (entryName.endsWith('/')) continue;
+    for (const [entryName, data] of unpacked.files) {
       const path = SafePath(entryName);
       if (path) files.set(path, data); else refused.push(entryName);
     }
     if (refused.length) {
       console.warn(`vortelle: ${name}: left out names that point outside the show's folder:`, refused);
+    }
+    if (unpacked.tooLarge.length) {
+      console.warn(`vortelle: ${name}: left out entries larger than ${kZipEntryCap} bytes:`, unpacked.tooLarge);
     }
     this.OpenFiles(files, name);
   }
@@ -359,7 +392,8 @@ class VortellePlayer extends HTMLElement {
     const picked = [...list];
     if (picked.length === 1 && !IsScript(picked[0].name)) {
       this.Stop();
-      this.OpenZip(new Uint8Array(await picked[0].arrayBuffer()), picked[0].name);
+      const generation = this.generation;
+      await this.OpenZip(new Uint8Array(await picked[0].arrayBuffer()), picked[0].name, generation);
       return;
     }
     const files = new Map();
@@ -402,6 +436,11 @@ class VortellePlayer extends HTMLElement {
   // A show's files, by path: plays its script, or lists the scripts when there are several.
   OpenFiles(files, what, chosen) {
     this.loading = false;
+    const clash = FileAndFolder(files.keys());
+    if (clash) {
+      this.Fail(`${what} holds a file and a folder both named ${clash}.`);
+      return;
+    }
     const scripts = [...files.keys()].filter(IsScript).sort();
     if (!scripts.length) {
       this.Fail(`${what} holds no show script (a .SPT file).`);
@@ -472,10 +511,10 @@ class VortellePlayer extends HTMLElement {
       return;
     }
     if (generation !== this.generation) return;
-    for (const [path, data] of files) {
-      const full = `/show/${path}`;
-      module.FS.mkdirTree(`/show/${DirName(path)}`);
-      module.FS.writeFile(full, data);
+    const unwritten = WriteShowFiles(module.FS, files);
+    if (unwritten) {
+      this.Fail(`The show's files could not be set up: ${unwritten}.`);
+      return;
     }
     this.run = { module, generation };
     this.SetState('playing', '');

@@ -1,10 +1,11 @@
 // The page in headless Chromium: what its canvas shows against the native player's screenshots,
-// keys, Esc, and the zips a visitor may bring. Run by ctest (Browser.Page) with:
+// keys, clicks, Esc, the zips a visitor may bring and the files a script at an address names. Run
+// by ctest (Browser.Page) with:
 //   VORTELLE_SITE             the site scripts/web builds (build-web/site); without it: skipped
 //   VORTELLE                  the native player
 //   VORTELLE_FRAME_REFERENCE  the native reference for text-mode screens
 //   VORTELLE_DEMO             examples/demo
-// It serves the site and the test's own zips on 127.0.0.1 at a free port, and stops the server
+// It serves the site and the test's own files on 127.0.0.1 at a free port, and stops the server
 // and the browser at the end.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -14,6 +15,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const site = process.env.VORTELLE_SITE;
@@ -60,6 +62,56 @@ function Serve() {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
+// A zip written record by record, so that a test can make what no zip tool would. `entries` are
+// { name, data, size (the size its records give, the data's own by default), stored }; each of
+// `aliases`, { name, of }, is one more central record for the data of entries[of].
+function CraftZip(entries, aliases = []) {
+  const parts = [];
+  let offset = 0;
+  const records = entries.map((entry) => {
+    const packed = entry.stored ? entry.data : zlib.deflateRawSync(entry.data);
+    const record = {
+      name: Buffer.from(entry.name), method: entry.stored ? 0 : 8, crc: zlib.crc32(entry.data),
+      packedSize: packed.length, size: entry.size ?? entry.data.length, offset,
+    };
+    const local = Buffer.alloc(30);
+    local.writeUInt32LE(0x04034b50, 0);
+    local.writeUInt16LE(20, 4);
+    local.writeUInt16LE(record.method, 8);
+    local.writeUInt32LE(record.crc, 14);
+    local.writeUInt32LE(record.packedSize, 18);
+    local.writeUInt32LE(record.size, 22);
+    local.writeUInt16LE(record.name.length, 26);
+    parts.push(local, record.name, packed);
+    offset += local.length + record.name.length + packed.length;
+    return record;
+  });
+  const directoryStart = offset;
+  const copies = aliases.map(({ name, of }) => ({ ...records[of], name: Buffer.from(name) }));
+  for (const record of [...records, ...copies]) {
+    const central = Buffer.alloc(46);
+    central.writeUInt32LE(0x02014b50, 0);
+    central.writeUInt16LE(20, 4);
+    central.writeUInt16LE(20, 6);
+    central.writeUInt16LE(record.method, 10);
+    central.writeUInt32LE(record.crc, 16);
+    central.writeUInt32LE(record.packedSize, 20);
+    central.writeUInt32LE(record.size, 24);
+    central.writeUInt16LE(record.name.length, 28);
+    central.writeUInt32LE(record.offset, 42);
+    parts.push(central, record.name);
+    offset += central.length + record.name.length;
+  }
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(records.length + aliases.length, 8);
+  end.writeUInt16LE(records.length + aliases.length, 10);
+  end.writeUInt32LE(offset - directoryStart, 12);
+  end.writeUInt32LE(directoryStart, 16);
+  parts.push(end);
+  return Buffer.concat(parts);
+}
+
 function DemoFiles(rename = (name) => name) {
   const files = {};
   for (const name of fs.readdirSync(demo)) {
@@ -96,6 +148,8 @@ async function OpenPage(query) {
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   page.errors = errors;
+  page.warnings = [];
+  page.on('console', (message) => { if (message.type() === 'warn') page.warnings.push(message.text()); });
   await page.goto(`${origin}/index.html?${query}`);
   // The canvas at one pixel per pixel, as a screenshot has it.
   await page.addStyleTag({ content: 'vortelle-player { width: 640px !important; }' });
@@ -302,6 +356,58 @@ describe('keys and files', () => {
     assert.deepEqual(listed, ['ONE.SPT', 'two.spt']);
     await page.click('vortelle-player .vortelle-scripts button:nth-child(2)');
     await WaitForMiddleColour(page, [0x00, 0xAA, 0x00]);
+    await page.close();
+  });
+});
+
+describe('zips made to harm', () => {
+  // A show that plays and waits, for the zips that should still play.
+  const show = () => [
+    { name: 'SHOW.SPT', data: Buffer.from('CLR 1,02\r\nPAUSE\r\n') },
+    { name: 'HELV12.GFN', data: fs.readFileSync(path.join(demo, 'HELV12.GFN')) },
+  ];
+  const zeros = (bytes) => Buffer.alloc(bytes);
+  const kCases = [
+    { zip: 'overlap.zip', message: /overlap.zip cannot be read as a zip archive \(entries .* overlap\)/,
+      // Three hundred names for one record of a megabyte: 300 MB from a few kilobytes.
+      make: () => CraftZip([...show(), { name: 'ZERO.DAT', data: zeros(1 << 20) }],
+        Array.from({ length: 300 }, (_, i) => ({ name: `Z${i}.DAT`, of: 2 }))) },
+    { zip: 'large.zip', message: /large.zip cannot be read as a zip archive \(it unpacks to more than 64 MB\)/,
+      make: () => CraftZip([...show(),
+        ...Array.from({ length: 17 }, (_, i) => ({ name: `F${i}.DAT`, data: zeros(4 << 20) }))]) },
+    { zip: 'liar.zip',
+      message: /liar.zip cannot be read as a zip archive \(LIAR.PCX unpacks to more than the 1000 bytes its header says\)/,
+      make: () => CraftZip([...show(), { name: 'LIAR.PCX', data: zeros(1 << 20), size: 1000 }]) },
+    { zip: 'clash.zip', message: /clash.zip holds a file and a folder both named PICS\./,
+      make: () => CraftZip([...show(), { name: 'PICS', data: zeros(10) },
+        { name: 'PICS/A.PCX', data: zeros(10) }]) },
+  ];
+
+  before(() => {
+    for (const { zip, make } of kCases) fs.writeFileSync(path.join(fixtures, zip), make());
+    fs.writeFileSync(path.join(fixtures, 'big.zip'), CraftZip([...show(),
+      { name: 'BIG.DAT', data: zeros(5 << 20) },
+      { name: 'STORED.DAT', data: zeros(5 << 20), stored: true }]));
+  });
+
+  for (const { zip, message } of kCases) {
+    test(`${zip} ends in a message`, async () => {
+      const page = await OpenPage(`show=fixtures/${zip}`);
+      const end = await WaitForState(page, ['error', 'playing', 'ended'], 20000);
+      assert.equal(end.state, 'error');
+      assert.match(end.message, message);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+
+  test('an entry larger than a show needs is left out and the show plays', async () => {
+    const page = await OpenPage('show=fixtures/big.zip');
+    assert.equal((await WaitForState(page, ['error', 'playing', 'ended'])).state, 'playing');
+    assert.deepEqual(await page.evaluate(() => ['SHOW.SPT', 'BIG.DAT', 'STORED.DAT'].map((name) =>
+      document.querySelector('vortelle-player').run.module.FS.analyzePath(`/show/${name}`).exists)),
+    [true, false, false]);
+    assert.ok(page.warnings.some((text) => /left out entries larger than/.test(text)), page.warnings.join('\n'));
     await page.close();
   });
 });
