@@ -51,6 +51,26 @@ function IsScript(path) { return /\.spt$/i.test(path); }
 function BaseName(path) { return path.slice(path.lastIndexOf('/') + 1); }
 function DirName(path) { const i = path.lastIndexOf('/'); return i < 0 ? '' : path.slice(0, i); }
 
+// At most this many files are fetched beside a script at an address, this many at a time.
+const kScriptFilesMax = 256;
+const kFetchesAtOnce = 6;
+
+// The relative address of a file a LOAD line names, beside the script on a server. A server
+// decodes percent escapes, so the name is decoded first and checked as the show's own names are
+// (%2e%2e is "..") and each component is escaped again, so that what is fetched is exactly the
+// path checked. Null for a name that would leave the show's folder.
+function AddressBeside(name) {
+  let decoded = name;
+  try {
+    decoded = decodeURIComponent(name);
+  } catch (error) {
+    // A % that begins no escape is a character of the name.
+  }
+  const path = SafePath(decoded);
+  if (!path || path.includes(':') || !SafePath(name)) return null;
+  return path.split('/').map(encodeURIComponent).join('/');
+}
+
 // The files a script names beside itself: the pictures of its LOAD lines and the stroke font.
 // Lines are read as the player reads them: the command word in the first column, letters upper
 // case outside quotes, Ctrl-Z ends the file.
@@ -333,29 +353,40 @@ class VortellePlayer extends HTMLElement {
     return new Uint8Array(await response.arrayBuffer());
   }
 
-  // A script on a web server: its pictures and font are fetched from beside it. A server's names
-  // are case-sensitive while the show's are not, so each is tried as written, in lower case and
-  // in upper case. A file that cannot be had is left out; the show then says so, as it would on
-  // a PC.
+  // A script on a web server: its pictures and font are fetched from beside it, a few at a time,
+  // and no more than kScriptFilesMax of them. A server's names are case-sensitive while the show's
+  // are not, so each is tried as written, in lower case and in upper case. A file that cannot be
+  // had is left out; the show then says so, as it would on a PC.
   async OpenScriptUrl(url, bytes, generation) {
     const scriptName = BaseName(url.pathname);
     const files = new Map([[scriptName, bytes]]);
     const text = new TextDecoder('latin1').decode(bytes);
-    for (const name of FilesNamedBy(text)) {
+    const names = FilesNamedBy(text).filter((name) => AddressBeside(name) !== null);
+    if (names.length > kScriptFilesMax) {
+      console.warn(`vortelle: ${scriptName}: fetched the first ${kScriptFilesMax} of the files it names, ` +
+        'left out:', names.splice(kScriptFilesMax));
+    }
+    const fetchOne = async (name) => {
       const path = SafePath(name);
-      if (!path || path.includes(':')) continue;
       for (const variant of new Set([path, path.toLowerCase(), path.toUpperCase()])) {
+        const address = AddressBeside(variant);
+        if (!address) continue;
         try {
-          const response = await fetch(new URL(variant, url), { credentials: 'same-origin' });
+          const response = await fetch(new URL(address, url), { credentials: 'same-origin' });
           if (!response.ok) continue;
           files.set(variant, new Uint8Array(await response.arrayBuffer()));
-          break;
+          return;
         } catch (error) {
           // Tried the next spelling.
         }
       }
-      if (generation !== this.generation) return;
-    }
+    };
+    let next = 0;
+    const fetcher = async () => {
+      while (next < names.length && generation === this.generation) await fetchOne(names[next++]);
+    };
+    await Promise.all(Array.from({ length: kFetchesAtOnce }, fetcher));
+    if (generation !== this.generation) return;
     this.OpenFiles(files, scriptName, scriptName);
   }
 

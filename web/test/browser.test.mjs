@@ -44,20 +44,39 @@ fs.mkdirSync(fixtures);
 
 const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
 
-// The site at /, the test's own files at /fixtures/.
+// Every path the server was asked for, decoded and normalised as it serves them.
+const served = [];
+// Answers for paths that begin with `prefix` wait until `count` of them are waiting.
+const held = { prefix: null, count: 0, waiting: [] };
+
+function ReleaseHeld() {
+  for (const answer of held.waiting.splice(0)) answer();
+}
+
+// The site at /, the test's own files at /fixtures/. A decoding server, as many are: %2F in a
+// name is a folder's slash to it.
 function Serve() {
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
-    let file = decodeURIComponent(url.pathname);
+    let file = path.normalize(decodeURIComponent(url.pathname));
     if (file === '/') file = '/index.html';
+    served.push(file);
     const root = file.startsWith('/fixtures/') ? work : site;
-    const full = path.join(root, path.normalize(file));
-    if (!full.startsWith(root) || !fs.existsSync(full) || !fs.statSync(full).isFile()) {
-      response.writeHead(404).end();
+    const full = path.join(root, file);
+    const answer = () => {
+      if (!full.startsWith(root) || !fs.existsSync(full) || !fs.statSync(full).isFile()) {
+        response.writeHead(404).end();
+        return;
+      }
+      response.writeHead(200, { 'Content-Type': kTypes[path.extname(full)] || 'application/octet-stream' });
+      response.end(fs.readFileSync(full));
+    };
+    if (held.prefix && file.startsWith(held.prefix)) {
+      held.waiting.push(answer);
+      if (held.waiting.length >= held.count) ReleaseHeld();
       return;
     }
-    response.writeHead(200, { 'Content-Type': kTypes[path.extname(full)] || 'application/octet-stream' });
-    response.end(fs.readFileSync(full));
+    answer();
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
@@ -138,7 +157,11 @@ before(async () => {
 
 after(async () => {
   if (browser) await browser.close();
-  if (server) server.close();
+  ReleaseHeld();
+  if (server) {
+    server.closeAllConnections();
+    server.close();
+  }
   fs.rmSync(work, { recursive: true, force: true });
 });
 
@@ -408,6 +431,57 @@ describe('zips made to harm', () => {
       document.querySelector('vortelle-player').run.module.FS.analyzePath(`/show/${name}`).exists)),
     [true, false, false]);
     assert.ok(page.warnings.some((text) => /left out entries larger than/.test(text)), page.warnings.join('\n'));
+    await page.close();
+  });
+});
+
+describe('a script at an address', () => {
+  const font = () => fs.readFileSync(path.join(demo, 'HELV12.GFN'));
+
+  function WriteShow(folder, script, files = {}) {
+    fs.mkdirSync(path.join(fixtures, folder));
+    fs.writeFileSync(path.join(fixtures, folder, 'SHOW.SPT'), script);
+    fs.writeFileSync(path.join(fixtures, folder, 'HELV12.GFN'), font());
+    for (const [name, data] of Object.entries(files)) {
+      fs.writeFileSync(path.join(fixtures, folder, name), data);
+    }
+  }
+
+  test('LOAD names are checked as the server will read them, after percent-decoding', async () => {
+    fs.writeFileSync(path.join(fixtures, 'SECRET.PCX'), 'not the show\'s');
+    // Each of these reaches the file above the show through the browser's address parser (%2e is
+    // a dot to it) or through the server's decoding (%2F is a slash to it).
+    const names = ['%2e%2e/SECRET.PCX', '%2E%2E%2FSECRET.PCX', '.%2e/SECRET.PCX',
+      'A/%2e%2e/%2e%2e/SECRET.PCX'];
+    WriteShow('dots', `${names.map((name, i) => `LOAD ${name} ${i + 1}\r\n`).join('')}PAUSE\r\n`);
+    const first = served.length;
+    const page = await OpenPage('show=fixtures/dots/SHOW.SPT');
+    assert.notEqual((await WaitForState(page, ['error', 'playing', 'ended'])).state, 'error');
+    const outside = served.slice(first).filter((file) => !file.startsWith('/fixtures/dots/') &&
+      !['/index.html', '/vortelle.js', '/vortelle.wasm'].includes(file));
+    assert.deepEqual(outside, []);
+    await page.close();
+  });
+
+  test('the files a script names are fetched side by side, and no more than a few hundred', async () => {
+    const pictures = ['P1.PCX', 'P2.PCX', 'P3.PCX', 'P4.PCX'];
+    const missing = Array.from({ length: 2000 }, (_, i) => `N${i}.PCX`);
+    WriteShow('many', `${[...pictures, ...missing].map((name) => `LOAD ${name} 1\r\n`).join('')}PAUSE\r\n`,
+      Object.fromEntries(pictures.map((name) => [name, name])));
+    // One after another, the first picture would wait for ever.
+    Object.assign(held, { prefix: '/fixtures/many/P', count: pictures.length });
+    const first = served.length;
+    const page = await OpenPage('show=fixtures/many/SHOW.SPT');
+    assert.equal((await WaitForState(page, ['error', 'playing', 'ended'], 20000)).state, 'playing');
+    held.prefix = null;
+    const asked = new Set(served.slice(first).filter((file) => file.startsWith('/fixtures/many/'))
+      .map((file) => path.basename(file).toUpperCase()));
+    for (const name of pictures) assert.ok(asked.has(name), name);
+    assert.deepEqual(await page.evaluate((names) => names.map((name) =>
+      document.querySelector('vortelle-player').run.module.FS.analyzePath(`/show/${name}`).exists), pictures),
+    pictures.map(() => true));
+    assert.ok(asked.has('N0.PCX'));
+    assert.ok(asked.size < 300, `${asked.size} names asked for`);
     await page.close();
   });
 });
