@@ -85,6 +85,13 @@ function ZipWideFields(zip, extra, extraEnd, entry) {
   }
 }
 
+// A name as the zip stores it: UTF-8 where its flag says so, else a byte per character (the
+// tools of the show's time wrote code page 437, which no browser decodes).
+function ZipName(bytes, flags) {
+  if (flags & kZipUtf8Names) return new TextDecoder().decode(bytes);
+  return Array.from(bytes, (byte) => String.fromCharCode(byte)).join('');
+}
+
 // The entries of the central directory, each with the span its local record and data take.
 function ZipEntries(zip) {
   const { count, offset } = ZipDirectory(zip);
@@ -95,9 +102,8 @@ function ZipEntries(zip) {
     const flags = zip.U16(at + 8);
     const nameLength = zip.U16(at + 28);
     const extraLength = zip.U16(at + 30);
-    const nameBytes = zip.Slice(at + 46, nameLength);
     const entry = {
-      name: flags & kZipUtf8Names ? new TextDecoder().decode(nameBytes) : Array.from(nameBytes, (c) => String.fromCharCode(c)).join(''),
+      name: ZipName(zip.Slice(at + 46, nameLength), flags),
       method: zip.U16(at + 10),
       compressedSize: zip.U32(at + 20),
       size: zip.U32(at + 24),
@@ -165,7 +171,8 @@ async function ReadZip(bytes, stillWanted) {
   const clock = { since: performance.now() };
   let total = 0;
   for (const entry of entries) {
-    if (entry.name.endsWith('/')) continue;
+    // A folder's own entry; its files have theirs.
+    if (/[/\\]$/.test(entry.name)) continue;
     const size = entry.method === kZipStored ? entry.compressedSize : entry.size;
     if (size > kZipEntryCap) {
       tooLarge.push(entry.name);

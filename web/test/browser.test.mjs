@@ -81,6 +81,19 @@ function Serve() {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
+// The zip's CRC-32 (node's zlib.crc32 is newer than Debian's node).
+const kCrcTable = Array.from({ length: 256 }, (_, n) => {
+  let crc = n;
+  for (let bit = 0; bit < 8; ++bit) crc = crc & 1 ? 0xEDB88320 ^ (crc >>> 1) : crc >>> 1;
+  return crc >>> 0;
+});
+
+function Crc32(bytes) {
+  let crc = 0xFFFFFFFF;
+  for (const byte of bytes) crc = kCrcTable[(crc ^ byte) & 0xFF] ^ (crc >>> 8);
+  return (crc ^ 0xFFFFFFFF) >>> 0;
+}
+
 // A zip written record by record, so that a test can make what no zip tool would. `entries` are
 // { name, data, size (the size its records give, the data's own by default), stored }; each of
 // `aliases`, { name, of }, is one more central record for the data of entries[of].
@@ -90,7 +103,7 @@ function CraftZip(entries, aliases = []) {
   const records = entries.map((entry) => {
     const packed = entry.stored ? entry.data : zlib.deflateRawSync(entry.data);
     const record = {
-      name: Buffer.from(entry.name), method: entry.stored ? 0 : 8, crc: zlib.crc32(entry.data),
+      name: Buffer.from(entry.name), method: entry.stored ? 0 : 8, crc: Crc32(entry.data),
       packedSize: packed.length, size: entry.size ?? entry.data.length, offset,
     };
     const local = Buffer.alloc(30);
