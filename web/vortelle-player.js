@@ -1,7 +1,7 @@
 // The <vortelle-player> element: plays a show in a canvas with the player compiled to
-// WebAssembly. scripts/web bundles this file into vortelle.js after the zip reader (fflate, as
-// `fflate`) and the module's glue (`VortelleCore`), all in one function scope, so that a page
-// needs only vortelle.js and vortelle.wasm beside it:
+// WebAssembly. scripts/web bundles this file into vortelle.js after fflate (as `fflate`), the
+// module's glue (`VortelleCore`) and zip_reader.js (`ReadZip`), all in one function scope, so that
+// a page needs only vortelle.js and vortelle.wasm beside it:
 //
 //   <script src="vortelle.js"></script>
 //   <vortelle-player show="demo.zip"></vortelle-player>
@@ -51,6 +51,26 @@ function IsScript(path) { return /\.spt$/i.test(path); }
 function BaseName(path) { return path.slice(path.lastIndexOf('/') + 1); }
 function DirName(path) { const i = path.lastIndexOf('/'); return i < 0 ? '' : path.slice(0, i); }
 
+// At most this many files are fetched beside a script at an address, this many at a time.
+const kScriptFilesMax = 256;
+const kFetchesAtOnce = 6;
+
+// The relative address of a file a LOAD line names, beside the script on a server. A server
+// decodes percent escapes, so the name is decoded first and checked as the show's own names are
+// (%2e%2e is "..") and each component is escaped again, so that what is fetched is exactly the
+// path checked. Null for a name that would leave the show's folder.
+function AddressBeside(name) {
+  let decoded = name;
+  try {
+    decoded = decodeURIComponent(name);
+  } catch (error) {
+    // A % that begins no escape is a character of the name.
+  }
+  const path = SafePath(decoded);
+  if (!path || path.includes(':') || !SafePath(name)) return null;
+  return path.split('/').map(encodeURIComponent).join('/');
+}
+
 // The files a script names beside itself: the pictures of its LOAD lines and the stroke font.
 // Lines are read as the player reads them: the command word in the first column, letters upper
 // case outside quotes, Ctrl-Z ends the file.
@@ -63,6 +83,33 @@ function FilesNamedBy(scriptText) {
     if (name) names.add(name.toUpperCase());
   }
   return [...names];
+}
+
+// The first name that is a file and also the folder of another path (a zip may hold both "PICS"
+// and "PICS/A.PCX"), or null.
+function FileAndFolder(paths) {
+  const all = new Set(paths);
+  for (const path of all) {
+    for (let slash = path.indexOf('/'); slash >= 0; slash = path.indexOf('/', slash + 1)) {
+      if (all.has(path.slice(0, slash))) return path.slice(0, slash);
+    }
+  }
+  return null;
+}
+
+// Writes a show's files under /show in the module's file system. Null when all are written, or
+// what went wrong.
+function WriteShowFiles(fs, files) {
+  for (const [path, data] of files) {
+    try {
+      fs.mkdirTree(`/show/${DirName(path)}`);
+      fs.writeFile(`/show/${path}`, data);
+    } catch (error) {
+      const errno = error && error.errno !== undefined ? ` ${error.errno}` : '';
+      return `${path} (${(error && error.message) || error}${errno})`;
+    }
+  }
+  return null;
 }
 
 const kStyle = `
@@ -164,9 +211,23 @@ class VortellePlayer extends HTMLElement {
     this.context = this.canvas.getContext('2d', { alpha: false });
     this.context.fillRect(0, 0, kWidth, kHeight);
 
-    // Right and middle buttons belong to the show, and a click gives the player the keys.
+    // Right and middle buttons belong to the show. A click on a player without the focus only
+    // gives it the keys: it is taken here, before the show's own listener on the canvas sees it,
+    // so that a visitor clicking into the page does not end a show waiting for a button.
     this.canvas.addEventListener('contextmenu', (event) => event.preventDefault());
-    this.canvas.addEventListener('mousedown', () => this.focus({ preventScroll: true }));
+    this.addEventListener('mousedown', (event) => {
+      if (event.target !== this.canvas) return;
+      const hadFocus = this.contains(document.activeElement);
+      this.focus({ preventScroll: true });
+      if (hadFocus) return;
+      event.stopPropagation();
+      event.preventDefault();
+    }, true);
+    // Space on the player would scroll the page when no show takes it (while loading, after the
+    // end): it does nothing there, as it does during the show.
+    this.addEventListener('keydown', (event) => {
+      if (event.target === this && event.key === ' ') event.preventDefault();
+    });
     this.addEventListener('dragover', (event) => { event.preventDefault(); });
     this.addEventListener('drop', (event) => {
       // The page around may listen for drops too: a drop it sees prevented is taken.
@@ -274,7 +335,7 @@ class VortellePlayer extends HTMLElement {
       if (IsScript(url.pathname)) {
         await this.OpenScriptUrl(url, bytes, generation);
       } else {
-        this.OpenZip(bytes, BaseName(url.pathname) || url.href);
+        await this.OpenZip(bytes, BaseName(url.pathname) || url.href, generation);
       }
     } catch (error) {
       if (generation === this.generation) this.Fail(error.message);
@@ -292,50 +353,67 @@ class VortellePlayer extends HTMLElement {
     return new Uint8Array(await response.arrayBuffer());
   }
 
-  // A script on a web server: its pictures and font are fetched from beside it. A server's names
-  // are case-sensitive while the show's are not, so each is tried as written, in lower case and
-  // in upper case. A file that cannot be had is left out; the show then says so, as it would on
-  // a PC.
+  // A script on a web server: its pictures and font are fetched from beside it, a few at a time,
+  // and no more than kScriptFilesMax of them. A server's names are case-sensitive while the show's
+  // are not, so each is tried as written, in lower case and in upper case. A file that cannot be
+  // had is left out; the show then says so, as it would on a PC.
   async OpenScriptUrl(url, bytes, generation) {
     const scriptName = BaseName(url.pathname);
     const files = new Map([[scriptName, bytes]]);
     const text = new TextDecoder('latin1').decode(bytes);
-    for (const name of FilesNamedBy(text)) {
+    const names = FilesNamedBy(text).filter((name) => AddressBeside(name) !== null);
+    if (names.length > kScriptFilesMax) {
+      console.warn(`vortelle: ${scriptName}: fetched the first ${kScriptFilesMax} of the files it names, ` +
+        'left out:', names.splice(kScriptFilesMax));
+    }
+    const fetchOne = async (name) => {
       const path = SafePath(name);
-      if (!path || path.includes(':')) continue;
       for (const variant of new Set([path, path.toLowerCase(), path.toUpperCase()])) {
+        const address = AddressBeside(variant);
+        if (!address) continue;
         try {
-          const response = await fetch(new URL(variant, url), { credentials: 'same-origin' });
+          const response = await fetch(new URL(address, url), { credentials: 'same-origin' });
           if (!response.ok) continue;
           files.set(variant, new Uint8Array(await response.arrayBuffer()));
-          break;
+          return;
         } catch (error) {
           // Tried the next spelling.
         }
       }
-      if (generation !== this.generation) return;
-    }
+    };
+    let next = 0;
+    const fetcher = async () => {
+      while (next < names.length && generation === this.generation) await fetchOne(names[next++]);
+    };
+    await Promise.all(Array.from({ length: kFetchesAtOnce }, fetcher));
+    if (generation !== this.generation) return;
     this.OpenFiles(files, scriptName, scriptName);
   }
 
-  // A zip of the show's folder. Names that would climb out of the show's folder are left out.
-  OpenZip(bytes, name) {
-    let entries;
+  // A zip of the show's folder, unpacked a little at a time (see zip_reader.js). Names that would
+  // climb out of the show's folder are left out, and so are entries too large for a show.
+  async OpenZip(bytes, name, generation) {
+    let unpacked;
     try {
-      entries = fflate.unzipSync(bytes);
+      unpacked = await ReadZip(bytes, () => generation === this.generation);
     } catch (error) {
-      this.Fail(`${name} cannot be read as a zip archive (${error.message || error}).`);
+      if (generation === this.generation) {
+        this.Fail(`${name} cannot be read as a zip archive (${error.message || error}).`);
+      }
       return;
     }
+    if (!unpacked || generation !== this.generation) return;
     const files = new Map();
     const refused = [];
-    for (const [entryName, data] of Object.entries(entries)) {
-      if (entryName.endsWith('/')) continue;
+    for (const [entryName, data] of unpacked.files) {
       const path = SafePath(entryName);
       if (path) files.set(path, data); else refused.push(entryName);
     }
     if (refused.length) {
       console.warn(`vortelle: ${name}: left out names that point outside the show's folder:`, refused);
+    }
+    if (unpacked.tooLarge.length) {
+      console.warn(`vortelle: ${name}: left out entries larger than ${kZipEntryCap} bytes:`, unpacked.tooLarge);
     }
     this.OpenFiles(files, name);
   }
@@ -345,7 +423,8 @@ class VortellePlayer extends HTMLElement {
     const picked = [...list];
     if (picked.length === 1 && !IsScript(picked[0].name)) {
       this.Stop();
-      this.OpenZip(new Uint8Array(await picked[0].arrayBuffer()), picked[0].name);
+      const generation = this.generation;
+      await this.OpenZip(new Uint8Array(await picked[0].arrayBuffer()), picked[0].name, generation);
       return;
     }
     const files = new Map();
@@ -388,6 +467,11 @@ class VortellePlayer extends HTMLElement {
   // A show's files, by path: plays its script, or lists the scripts when there are several.
   OpenFiles(files, what, chosen) {
     this.loading = false;
+    const clash = FileAndFolder(files.keys());
+    if (clash) {
+      this.Fail(`${what} holds a file and a folder both named ${clash}.`);
+      return;
+    }
     const scripts = [...files.keys()].filter(IsScript).sort();
     if (!scripts.length) {
       this.Fail(`${what} holds no show script (a .SPT file).`);
@@ -458,10 +542,10 @@ class VortellePlayer extends HTMLElement {
       return;
     }
     if (generation !== this.generation) return;
-    for (const [path, data] of files) {
-      const full = `/show/${path}`;
-      module.FS.mkdirTree(`/show/${DirName(path)}`);
-      module.FS.writeFile(full, data);
+    const unwritten = WriteShowFiles(module.FS, files);
+    if (unwritten) {
+      this.Fail(`The show's files could not be set up: ${unwritten}.`);
+      return;
     }
     this.run = { module, generation };
     this.SetState('playing', '');

@@ -1,10 +1,11 @@
 // The page in headless Chromium: what its canvas shows against the native player's screenshots,
-// keys, Esc, and the zips a visitor may bring. Run by ctest (Browser.Page) with:
+// keys, clicks, Esc, the zips a visitor may bring and the files a script at an address names. Run
+// by ctest (Browser.Page) with:
 //   VORTELLE_SITE             the site scripts/web builds (build-web/site); without it: skipped
 //   VORTELLE                  the native player
 //   VORTELLE_FRAME_REFERENCE  the native reference for text-mode screens
 //   VORTELLE_DEMO             examples/demo
-// It serves the site and the test's own zips on 127.0.0.1 at a free port, and stops the server
+// It serves the site and the test's own files on 127.0.0.1 at a free port, and stops the server
 // and the browser at the end.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -14,6 +15,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const site = process.env.VORTELLE_SITE;
@@ -42,22 +44,104 @@ fs.mkdirSync(fixtures);
 
 const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
 
-// The site at /, the test's own files at /fixtures/.
+// Every path the server was asked for, decoded and normalised as it serves them.
+const served = [];
+// Answers for paths that begin with `prefix` wait until `count` of them are waiting.
+const held = { prefix: null, count: 0, waiting: [] };
+
+function ReleaseHeld() {
+  for (const answer of held.waiting.splice(0)) answer();
+}
+
+// The site at /, the test's own files at /fixtures/. A decoding server, as many are: %2F in a
+// name is a folder's slash to it.
 function Serve() {
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
-    let file = decodeURIComponent(url.pathname);
+    let file = path.normalize(decodeURIComponent(url.pathname));
     if (file === '/') file = '/index.html';
+    served.push(file);
     const root = file.startsWith('/fixtures/') ? work : site;
-    const full = path.join(root, path.normalize(file));
-    if (!full.startsWith(root) || !fs.existsSync(full) || !fs.statSync(full).isFile()) {
-      response.writeHead(404).end();
+    const full = path.join(root, file);
+    const answer = () => {
+      if (!full.startsWith(root) || !fs.existsSync(full) || !fs.statSync(full).isFile()) {
+        response.writeHead(404).end();
+        return;
+      }
+      response.writeHead(200, { 'Content-Type': kTypes[path.extname(full)] || 'application/octet-stream' });
+      response.end(fs.readFileSync(full));
+    };
+    if (held.prefix && file.startsWith(held.prefix)) {
+      held.waiting.push(answer);
+      if (held.waiting.length >= held.count) ReleaseHeld();
       return;
     }
-    response.writeHead(200, { 'Content-Type': kTypes[path.extname(full)] || 'application/octet-stream' });
-    response.end(fs.readFileSync(full));
+    answer();
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// The zip's CRC-32 (node's zlib.crc32 is newer than Debian's node).
+const kCrcTable = Array.from({ length: 256 }, (_, n) => {
+  let crc = n;
+  for (let bit = 0; bit < 8; ++bit) crc = crc & 1 ? 0xEDB88320 ^ (crc >>> 1) : crc >>> 1;
+  return crc >>> 0;
+});
+
+function Crc32(bytes) {
+  let crc = 0xFFFFFFFF;
+  for (const byte of bytes) crc = kCrcTable[(crc ^ byte) & 0xFF] ^ (crc >>> 8);
+  return (crc ^ 0xFFFFFFFF) >>> 0;
+}
+
+// A zip written record by record, so that a test can make what no zip tool would. `entries` are
+// { name, data, size (the size its records give, the data's own by default), stored }; each of
+// `aliases`, { name, of }, is one more central record for the data of entries[of].
+function CraftZip(entries, aliases = []) {
+  const parts = [];
+  let offset = 0;
+  const records = entries.map((entry) => {
+    const packed = entry.stored ? entry.data : zlib.deflateRawSync(entry.data);
+    const record = {
+      name: Buffer.from(entry.name), method: entry.stored ? 0 : 8, crc: Crc32(entry.data),
+      packedSize: packed.length, size: entry.size ?? entry.data.length, offset,
+    };
+    const local = Buffer.alloc(30);
+    local.writeUInt32LE(0x04034b50, 0);
+    local.writeUInt16LE(20, 4);
+    local.writeUInt16LE(record.method, 8);
+    local.writeUInt32LE(record.crc, 14);
+    local.writeUInt32LE(record.packedSize, 18);
+    local.writeUInt32LE(record.size, 22);
+    local.writeUInt16LE(record.name.length, 26);
+    parts.push(local, record.name, packed);
+    offset += local.length + record.name.length + packed.length;
+    return record;
+  });
+  const directoryStart = offset;
+  const copies = aliases.map(({ name, of }) => ({ ...records[of], name: Buffer.from(name) }));
+  for (const record of [...records, ...copies]) {
+    const central = Buffer.alloc(46);
+    central.writeUInt32LE(0x02014b50, 0);
+    central.writeUInt16LE(20, 4);
+    central.writeUInt16LE(20, 6);
+    central.writeUInt16LE(record.method, 10);
+    central.writeUInt32LE(record.crc, 16);
+    central.writeUInt32LE(record.packedSize, 20);
+    central.writeUInt32LE(record.size, 24);
+    central.writeUInt16LE(record.name.length, 28);
+    central.writeUInt32LE(record.offset, 42);
+    parts.push(central, record.name);
+    offset += central.length + record.name.length;
+  }
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(records.length + aliases.length, 8);
+  end.writeUInt16LE(records.length + aliases.length, 10);
+  end.writeUInt32LE(offset - directoryStart, 12);
+  end.writeUInt32LE(directoryStart, 16);
+  parts.push(end);
+  return Buffer.concat(parts);
 }
 
 function DemoFiles(rename = (name) => name) {
@@ -86,7 +170,11 @@ before(async () => {
 
 after(async () => {
   if (browser) await browser.close();
-  if (server) server.close();
+  ReleaseHeld();
+  if (server) {
+    server.closeAllConnections();
+    server.close();
+  }
   fs.rmSync(work, { recursive: true, force: true });
 });
 
@@ -96,6 +184,8 @@ async function OpenPage(query) {
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   page.errors = errors;
+  page.warnings = [];
+  page.on('console', (message) => { if (message.type() === 'warn') page.warnings.push(message.text()); });
   await page.goto(`${origin}/index.html?${query}`);
   // The canvas at one pixel per pixel, as a screenshot has it.
   await page.addStyleTag({ content: 'vortelle-player { width: 640px !important; }' });
@@ -239,6 +329,44 @@ describe('keys and files', () => {
     await page.close();
   });
 
+  test('a click into a player without the focus only gives it the focus; Space after the end stays with it',
+    async () => {
+      const page = await OpenPage('show=fixtures/pause.zip');
+      // A button pressed while the fill still runs is let go before PAUSE looks, so the click waits
+      // for the show to wait in PAUSE: for the mouse pointer that PAUSE puts at (40, 10).
+      await page.waitForFunction(() => {
+        const frame = document.querySelector('vortelle-player').frame.getContext('2d');
+        return frame.getImageData(41, 12, 1, 1).data[1] === 0xFF &&
+          frame.getImageData(320, 175, 1, 1).data[0] === 0xAA;
+      }, { timeout: 30000, polling: 50 });
+      await page.focus('#square');
+      const canvas = await page.$('vortelle-player canvas');
+      // The left button would end the show waiting in PAUSE; this click only brings the keys.
+      await canvas.click();
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'player');
+      const stateOrGreen = () => page.evaluate(() => {
+        const player = document.querySelector('vortelle-player');
+        return player.dataset.state !== 'playing' ||
+          player.frame.getContext('2d').getImageData(320, 175, 1, 1).data[1] === 0xAA;
+      });
+      await TypeUntil(page, 'x', stateOrGreen);
+      assert.equal((await WaitForState(page, ['playing', 'ended', 'error'])).state, 'playing',
+        'the click that gave the focus ended the show');
+      assert.deepEqual(await MiddleColour(page), [0x00, 0xAA, 0x00]);
+      // With the focus, the button is the show's: it ends the show in its DELAY.
+      await canvas.click();
+      const end = await WaitForState(page, ['ended', 'error'], 10000);
+      assert.deepEqual([end.state, end.exitCode], ['ended', '0']);
+      // Space goes nowhere now, and must not scroll the page the player is part of.
+      await page.evaluate(() => window.addEventListener('keydown', (event) => {
+        window.spaceScrolls = event.key === ' ' && !event.defaultPrevented;
+      }));
+      await page.keyboard.press('Space');
+      assert.equal(await page.evaluate(() => window.spaceScrolls), false);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+
   test('a file that is not a zip gives a message on the page', async () => {
     const page = await OpenPage('show=fixtures/notzip.zip');
     const end = await WaitForState(page, ['error', 'playing', 'ended']);
@@ -264,6 +392,109 @@ describe('keys and files', () => {
     assert.deepEqual(listed, ['ONE.SPT', 'two.spt']);
     await page.click('vortelle-player .vortelle-scripts button:nth-child(2)');
     await WaitForMiddleColour(page, [0x00, 0xAA, 0x00]);
+    await page.close();
+  });
+});
+
+describe('zips made to harm', () => {
+  // A show that plays and waits, for the zips that should still play.
+  const show = () => [
+    { name: 'SHOW.SPT', data: Buffer.from('CLR 1,02\r\nPAUSE\r\n') },
+    { name: 'HELV12.GFN', data: fs.readFileSync(path.join(demo, 'HELV12.GFN')) },
+  ];
+  const zeros = (bytes) => Buffer.alloc(bytes);
+  const kCases = [
+    { zip: 'overlap.zip', message: /overlap.zip cannot be read as a zip archive \(entries .* overlap\)/,
+      // Three hundred names for one record of a megabyte: 300 MB from a few kilobytes.
+      make: () => CraftZip([...show(), { name: 'ZERO.DAT', data: zeros(1 << 20) }],
+        Array.from({ length: 300 }, (_, i) => ({ name: `Z${i}.DAT`, of: 2 }))) },
+    { zip: 'large.zip', message: /large.zip cannot be read as a zip archive \(it unpacks to more than 64 MB\)/,
+      make: () => CraftZip([...show(),
+        ...Array.from({ length: 17 }, (_, i) => ({ name: `F${i}.DAT`, data: zeros(4 << 20) }))]) },
+    { zip: 'liar.zip',
+      message: /liar.zip cannot be read as a zip archive \(LIAR.PCX unpacks to more than the 1000 bytes its header says\)/,
+      make: () => CraftZip([...show(), { name: 'LIAR.PCX', data: zeros(1 << 20), size: 1000 }]) },
+    { zip: 'clash.zip', message: /clash.zip holds a file and a folder both named PICS\./,
+      make: () => CraftZip([...show(), { name: 'PICS', data: zeros(10) },
+        { name: 'PICS/A.PCX', data: zeros(10) }]) },
+  ];
+
+  before(() => {
+    for (const { zip, make } of kCases) fs.writeFileSync(path.join(fixtures, zip), make());
+    fs.writeFileSync(path.join(fixtures, 'big.zip'), CraftZip([...show(),
+      { name: 'BIG.DAT', data: zeros(5 << 20) },
+      { name: 'STORED.DAT', data: zeros(5 << 20), stored: true }]));
+  });
+
+  for (const { zip, message } of kCases) {
+    test(`${zip} ends in a message`, async () => {
+      const page = await OpenPage(`show=fixtures/${zip}`);
+      const end = await WaitForState(page, ['error', 'playing', 'ended'], 20000);
+      assert.equal(end.state, 'error');
+      assert.match(end.message, message);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+
+  test('an entry larger than a show needs is left out and the show plays', async () => {
+    const page = await OpenPage('show=fixtures/big.zip');
+    assert.equal((await WaitForState(page, ['error', 'playing', 'ended'])).state, 'playing');
+    assert.deepEqual(await page.evaluate(() => ['SHOW.SPT', 'BIG.DAT', 'STORED.DAT'].map((name) =>
+      document.querySelector('vortelle-player').run.module.FS.analyzePath(`/show/${name}`).exists)),
+    [true, false, false]);
+    assert.ok(page.warnings.some((text) => /left out entries larger than/.test(text)), page.warnings.join('\n'));
+    await page.close();
+  });
+});
+
+describe('a script at an address', () => {
+  const font = () => fs.readFileSync(path.join(demo, 'HELV12.GFN'));
+
+  function WriteShow(folder, script, files = {}) {
+    fs.mkdirSync(path.join(fixtures, folder));
+    fs.writeFileSync(path.join(fixtures, folder, 'SHOW.SPT'), script);
+    fs.writeFileSync(path.join(fixtures, folder, 'HELV12.GFN'), font());
+    for (const [name, data] of Object.entries(files)) {
+      fs.writeFileSync(path.join(fixtures, folder, name), data);
+    }
+  }
+
+  test('LOAD names are checked as the server will read them, after percent-decoding', async () => {
+    fs.writeFileSync(path.join(fixtures, 'SECRET.PCX'), 'not the show\'s');
+    // Each of these reaches the file above the show through the browser's address parser (%2e is
+    // a dot to it) or through the server's decoding (%2F is a slash to it).
+    const names = ['%2e%2e/SECRET.PCX', '%2E%2E%2FSECRET.PCX', '.%2e/SECRET.PCX',
+      'A/%2e%2e/%2e%2e/SECRET.PCX'];
+    WriteShow('dots', `${names.map((name, i) => `LOAD ${name} ${i + 1}\r\n`).join('')}PAUSE\r\n`);
+    const first = served.length;
+    const page = await OpenPage('show=fixtures/dots/SHOW.SPT');
+    assert.notEqual((await WaitForState(page, ['error', 'playing', 'ended'])).state, 'error');
+    const outside = served.slice(first).filter((file) => !file.startsWith('/fixtures/dots/') &&
+      !['/index.html', '/vortelle.js', '/vortelle.wasm'].includes(file));
+    assert.deepEqual(outside, []);
+    await page.close();
+  });
+
+  test('the files a script names are fetched side by side, and no more than a few hundred', async () => {
+    const pictures = ['P1.PCX', 'P2.PCX', 'P3.PCX', 'P4.PCX'];
+    const missing = Array.from({ length: 2000 }, (_, i) => `N${i}.PCX`);
+    WriteShow('many', `${[...pictures, ...missing].map((name) => `LOAD ${name} 1\r\n`).join('')}PAUSE\r\n`,
+      Object.fromEntries(pictures.map((name) => [name, name])));
+    // One after another, the first picture would wait for ever.
+    Object.assign(held, { prefix: '/fixtures/many/P', count: pictures.length });
+    const first = served.length;
+    const page = await OpenPage('show=fixtures/many/SHOW.SPT');
+    assert.equal((await WaitForState(page, ['error', 'playing', 'ended'], 20000)).state, 'playing');
+    held.prefix = null;
+    const asked = new Set(served.slice(first).filter((file) => file.startsWith('/fixtures/many/'))
+      .map((file) => path.basename(file).toUpperCase()));
+    for (const name of pictures) assert.ok(asked.has(name), name);
+    assert.deepEqual(await page.evaluate((names) => names.map((name) =>
+      document.querySelector('vortelle-player').run.module.FS.analyzePath(`/show/${name}`).exists), pictures),
+    pictures.map(() => true));
+    assert.ok(asked.has('N0.PCX'));
+    assert.ok(asked.size < 300, `${asked.size} names asked for`);
     await page.close();
   });
 });
