@@ -188,8 +188,10 @@ Encoded Today(const tools::LinearImage& scaled, const tools::Placement& placemen
                                         static_cast<float>(percent) / 100);
     out.size = images::EncodePcx(out.screen).value().size();
     out.note = std::to_string(percent) + " %";
-    if (out.size <= kBudget) break;
+    if (out.size <= kBudget) return out;
   }
+  // Too large even without dithering: the tool refused it, and this is what it would have been.
+  out.note = "refused";
   return out;
 }
 
