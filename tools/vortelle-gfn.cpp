@@ -181,6 +181,36 @@ int Specimen(const fs::path& font, const fs::path& sheet_path) {
   return 0;
 }
 
+// --size's check: the GFN grid bounds it.
+std::string CheckSize(const std::string& text) {
+  int value = 0;
+  if (!CLI::detail::lexical_cast(text, value) || value < 1 || value > kLargestSize) {
+    return "1 to " + std::to_string(kLargestSize) +
+           ": a GFN glyph is drawn on a 16 x 16 grid, so no larger size fits";
+  }
+  return "";
+}
+
+constexpr const char* kFooter =
+    "A glyph is at most 16 x 16 pixels. The baseline goes so that the font's line starts at\n"
+    "the top of the cell (moved if the glyphs would not fit), and each glyph's leftmost pixel\n"
+    "into the first column; what does not fit is cut off, with a warning. Characters the font\n"
+    "lacks are left empty, with a warning; so are those outside --first to --last, without.\n"
+    "A scalable font is drawn at 12 rows to the em unless --size says otherwise; a bitmap\n"
+    "font of several sizes needs --size. --size goes up to 16, the height of the GFN glyph\n"
+    "grid (a point is stored in four bits a direction), since no larger size fits it.\n"
+    "The screen's pixels are tall: 640 x 350 fill a 4:3 monitor. A scalable font is drawn\n"
+    "for that (--aspect 4:3, the default), its glyphs 480/350 times as wide as with square\n"
+    "pixels, so that letters keep their shape on the monitor; --aspect square draws them as\n"
+    "for square pixels. A bitmap font keeps its pixels. C is a character or its code, 32 to\n"
+    "126.\n"
+    "By default a dot one blank row from the rest of its letter (i, j, !, ?) is moved a row\n"
+    "further away, as bold text would join them; --exact keeps every bitmap as it is.\n"
+    "The specimen sheet shows every character at sizes 1 to 4, upright, bold, italic and\n"
+    "italic bold, drawn by the player's own text drawing with the spacing of a show.\n"
+    "Outputs are replaced only once complete.\n"
+    "Exit status: 0 done, 1 a file could not be read or written, 2 a wrong option.";
+
 int Main(int argc, char** argv) {
   CLI::App cli{
       "Builds a GFN stroke font for shows from a bitmap font (BDF or PCF, gzipped or not) or a\n"
@@ -189,25 +219,7 @@ int Main(int argc, char** argv) {
       "OUT.GFN\n"
       "  vortelle-gfn --specimen FONT.GFN SHEET.png\n",
       "vortelle-gfn"};
-  cli.footer(
-      "A glyph is at most 16 x 16 pixels. The baseline goes so that the font's line starts at\n"
-      "the top of the cell (moved if the glyphs would not fit), and each glyph's leftmost pixel\n"
-      "into the first column; what does not fit is cut off, with a warning. Characters the font\n"
-      "lacks are left empty, with a warning; so are those outside --first to --last, without.\n"
-      "A scalable font is drawn at 12 rows to the em unless --size says otherwise; a bitmap\n"
-      "font of several sizes needs --size. --size goes up to 16, the height of the GFN glyph\n"
-      "grid (a point is stored in four bits a direction), since no larger size fits it.\n"
-      "The screen's pixels are tall: 640 x 350 fill a 4:3 monitor. A scalable font is drawn\n"
-      "for that (--aspect 4:3, the default), its glyphs 480/350 times as wide as with square\n"
-      "pixels, so that letters keep their shape on the monitor; --aspect square draws them as\n"
-      "for square pixels. A bitmap font keeps its pixels. C is a character or its code, 32 to\n"
-      "126.\n"
-      "By default a dot one blank row from the rest of its letter (i, j, !, ?) is moved a row\n"
-      "further away, as bold text would join them; --exact keeps every bitmap as it is.\n"
-      "The specimen sheet shows every character at sizes 1 to 4, upright, bold, italic and\n"
-      "italic bold, drawn by the player's own text drawing with the spacing of a show.\n"
-      "Outputs are replaced only once complete.\n"
-      "Exit status: 0 done, 1 a file could not be read or written, 2 a wrong option.");
+  cli.footer(kFooter);
   fs::path in_path;
   fs::path out_path;
   cli.add_option("FONT", in_path, "The font to read (GFN with --specimen)")
@@ -217,21 +229,11 @@ int Main(int argc, char** argv) {
       ->required()
       ->type_name("");
   int size = 0;
-  CLI::Option* size_option =
-      cli.add_option(
-             "--size", size,
-             "Rows to the em, or a bitmap font's size (1 to " + std::to_string(kLargestSize) + ")")
-          ->type_name("PX")
-          ->check(CLI::Validator(
-              [](const std::string& text) -> std::string {
-                int value = 0;
-                if (!CLI::detail::lexical_cast(text, value) || value < 1 || value > kLargestSize) {
-                  return "1 to " + std::to_string(kLargestSize) +
-                         ": a GFN glyph is drawn on a 16 x 16 grid, so no larger size fits";
-                }
-                return "";
-              },
-              ""));
+  CLI::Option* size_option = cli.add_option("--size", size,
+                                            "Rows to the em, or a bitmap font's size (1 to " +
+                                                std::to_string(kLargestSize) + ")")
+                                 ->type_name("PX")
+                                 ->check(CLI::Validator(CheckSize, ""));
   std::string aspect = "4:3";
   CLI::Option* aspect_option =
       cli.add_option("--aspect", aspect, "The pixels a scalable font is drawn for (default 4:3)")

@@ -218,6 +218,25 @@ bool NamesAnotherFormat(const fs::path& path) {
   return false;
 }
 
+constexpr const char* kFooter =
+    "IN may be a PNG, JPEG, GIF, BMP, WebP, PCX or PNM picture of at most 50 million pixels\n"
+    "(the size its header states is checked before anything is decoded).\n"
+    "A picture not of the screen's 4:3 shape is fitted whole with black bars (--fit, the\n"
+    "default), cropped to cover the screen (--fill) or stretched (--stretch). A picture of\n"
+    "640 x 350 pixels, or of that shape, is taken as made for the display's tall pixels and\n"
+    "fills the screen as it is. Transparent parts go over black.\n"
+    "A show loads a picture of at most 65,533 bytes. Dithering: fitted (the default) is\n"
+    "error diffusion in linear light that weighs each colour change against the bytes it\n"
+    "costs, so that every picture fits with its colours kept; fs is plain Floyd-Steinberg\n"
+    "diffusion, replaced by fitted with a warning when it does not fit; ordered an 8 x 8\n"
+    "Bayer pattern, weakened with a warning until it fits; none the nearest colours, refused\n"
+    "when they do not fit.\n"
+    "--to-png decodes a show's picture with the player's own decoder and writes the screen\n"
+    "that SEND draws, 640 x 350 in the 16 colours; with --aspect 4:3, 640 x 480 as a 4:3\n"
+    "monitor shows it (every row once or twice), since viewers ignore a PNG's pixel shape.\n"
+    "Outputs are replaced only once complete.\n"
+    "Exit status: 0 done, 1 a file could not be read or written, 2 a wrong option.";
+
 int Main(int argc, char** argv) {
   CLI::App cli{
       "Turns a picture into a 640 x 350, 16-colour PCX picture for a show, or with --to-png a\n"
@@ -225,24 +244,7 @@ int Main(int argc, char** argv) {
       "  vortelle-pcx [--fit | --fill | --stretch] [--dither fitted|fs|ordered|none] IN OUT.PCX\n"
       "  vortelle-pcx --to-png [--aspect square|4:3] IN.PCX OUT.png\n",
       "vortelle-pcx"};
-  cli.footer(
-      "IN may be a PNG, JPEG, GIF, BMP, WebP, PCX or PNM picture of at most 50 million pixels\n"
-      "(the size its header states is checked before anything is decoded).\n"
-      "A picture not of the screen's 4:3 shape is fitted whole with black bars (--fit, the\n"
-      "default), cropped to cover the screen (--fill) or stretched (--stretch). A picture of\n"
-      "640 x 350 pixels, or of that shape, is taken as made for the display's tall pixels and\n"
-      "fills the screen as it is. Transparent parts go over black.\n"
-      "A show loads a picture of at most 65,533 bytes. Dithering: fitted (the default) is\n"
-      "error diffusion in linear light that weighs each colour change against the bytes it\n"
-      "costs, so that every picture fits with its colours kept; fs is plain Floyd-Steinberg\n"
-      "diffusion, replaced by fitted with a warning when it does not fit; ordered an 8 x 8\n"
-      "Bayer pattern, weakened with a warning until it fits; none the nearest colours, refused\n"
-      "when they do not fit.\n"
-      "--to-png decodes a show's picture with the player's own decoder and writes the screen\n"
-      "that SEND draws, 640 x 350 in the 16 colours; with --aspect 4:3, 640 x 480 as a 4:3\n"
-      "monitor shows it (every row once or twice), since viewers ignore a PNG's pixel shape.\n"
-      "Outputs are replaced only once complete.\n"
-      "Exit status: 0 done, 1 a file could not be read or written, 2 a wrong option.");
+  cli.footer(kFooter);
   fs::path in_path;
   fs::path out_path;
   cli.add_option("IN", in_path, "The picture to read")->required()->type_name("");
