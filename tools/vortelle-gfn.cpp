@@ -75,6 +75,36 @@ bool FitsTheGrid(const fs::path& source, const BuildOptions& options, int size) 
          vortelle::tools::PlaceGlyphs(*font, options.first, options.last).clipped_codes.empty();
 }
 
+// The glyphs of the font at this size whose counters bold fills; nothing when it cannot be read.
+std::optional<int> BoldFilled(const fs::path& source, const BuildOptions& options, int size) {
+  auto font = vortelle::tools::ReadFontSource(
+      source, {size, options.first, options.last, options.four_by_three});
+  if (!font) return std::nullopt;
+  vortelle::tools::PlacedGlyphs placed =
+      vortelle::tools::PlaceGlyphs(*font, options.first, options.last);
+  if (!placed.clipped_codes.empty()) return std::nullopt;
+  int count = 0;
+  for (auto& grid : placed.grids) {
+    if (!options.exact) vortelle::tools::OpenDotGaps(grid);
+    count += vortelle::tools::BoldFillsACounter(grid) ? 1 : 0;
+  }
+  return count;
+}
+
+// Where bold fills counters: the smallest larger size of a scalable font where it fills none and
+// every glyph fits the grid.
+std::string BoldHint(const fs::path& source, const vortelle::tools::BitmapFont& font,
+                     const BuildOptions& options) {
+  if (!font.scalable) return "";
+  const int size = options.size.value_or(vortelle::tools::kDefaultPixelSize);
+  for (int larger = size + 1; larger <= kLargestSize; ++larger) {
+    if (BoldFilled(source, options, larger) == 0) {
+      return " (at --size " + std::to_string(larger) + " it fills none)";
+    }
+  }
+  return "";
+}
+
 // What to do about glyphs cut to the grid: the size that fits, where there is one.
 std::string FitHint(const fs::path& source, const vortelle::tools::BitmapFont& font,
                     const BuildOptions& options) {
@@ -129,11 +159,13 @@ int Build(const fs::path& source, const fs::path& out_path, const BuildOptions& 
 
   std::array<std::vector<vortelle::tools::Bar>, kLastGfnCode + 1> strokes;
   std::vector<int> opened;
+  std::vector<int> clogged;
   std::vector<int> too_many;
   for (int code = options.first; code <= options.last; ++code) {
     if (code == vortelle::tools::kSpaceCode) continue;
     auto& grid = placed.grids[static_cast<size_t>(code)];
     if (!options.exact && vortelle::tools::OpenDotGaps(grid)) opened.push_back(code);
+    if (vortelle::tools::BoldFillsACounter(grid)) clogged.push_back(code);
     std::vector<vortelle::tools::Bar> bars = vortelle::tools::CoverWithBars(grid);
     if (bars.size() > static_cast<size_t>(vortelle::tools::kMostStrokes)) {
       too_many.push_back(code);
@@ -161,6 +193,10 @@ int Build(const fs::path& source, const fs::path& out_path, const BuildOptions& 
               : options.four_by_three ? ", drawn for the 4:3 screen"
                                       : ", drawn with square pixels",
               placed.baseline_row - 1, vortelle::tools::GfnRecordLength(strokes));
+  if (!clogged.empty()) {
+    std::printf("bold at size 1 fills the counters of %s%s\n", CharacterList(clogged).c_str(),
+                BoldHint(source, *font, options).c_str());
+  }
   if (!opened.empty()) {
     std::printf(
         "dots moved a row apart so that bold does not join them: %s (--exact keeps "
@@ -206,6 +242,7 @@ constexpr const char* kFooter =
     "126.\n"
     "By default a dot one blank row from the rest of its letter (i, j, !, ?) is moved a row\n"
     "further away, as bold text would join them; --exact keeps every bitmap as it is.\n"
+    "Glyphs whose counters bold fills at size 1 are named, with the size that keeps them.\n"
     "The specimen sheet shows every character at sizes 1 to 4, upright, bold, italic and\n"
     "italic bold, drawn by the player's own text drawing with the spacing of a show.\n"
     "Outputs are replaced only once complete.\n"

@@ -254,6 +254,32 @@ TEST_F(VortelleGfn, BitmapFontsKeepTheirDescenders) {
   EXPECT_EQ(rows(font.Draw('|')).second - rows(font.Draw('|')).first + 1, 12);
 }
 
+// Bold thickens strokes a pixel right and down at size 1, so it fills a counter one row high; the
+// builder names the glyphs it would clog. Its test: the player's own bold drawing.
+TEST_F(VortelleGfn, NamesTheGlyphsWhoseCountersBoldFills) {
+  WriteText(Path("eyes.bdf"),
+            Bdf({{'e', {5, {".###.", "#...#", "#####", "#....", ".####"}}},
+                 {'o', {6, {".###.", "#...#", "#...#", "#...#", "#...#", ".###."}}}}));
+  ToolRun run = Run({Path("eyes.bdf"), Path("EYES.GFN")});
+  ASSERT_EQ(run.exit_code, 0) << run.errors;
+  EXPECT_NE(run.output.find("bold at size 1 fills the counters of e\n"), std::string::npos)
+      << run.output;
+  LoadedFont font(Path("EYES.GFN"));
+  auto holes = [](const testing::Pixels& ink) {
+    // Blank pixels between the first and the last ink of each row.
+    std::map<int, std::set<int>> rows;
+    for (auto [x, y] : ink) rows[y].insert(x);
+    size_t count = 0;
+    for (const auto& [y, xs] : rows) {
+      count += static_cast<size_t>(*xs.rbegin() - *xs.begin() + 1) - xs.size();
+    }
+    return count;
+  };
+  EXPECT_GT(holes(font.Draw('e')), 0u);
+  EXPECT_EQ(holes(font.Draw('e', true)), 0u);
+  EXPECT_GT(holes(font.Draw('o', true)), 0u);
+}
+
 // The default font ships built by tools/make_helv12 from Debian's 12-pixel Helvetica; the
 // builder must still make it byte for byte.
 TEST_F(VortelleGfn, MakesTheShippedDefaultFontAgain) {

@@ -215,6 +215,47 @@ PlacedGlyphs PlaceGlyphs(const BitmapFont& font, int first, int last) {
   return placed;
 }
 
+bool BoldFillsACounter(const GlyphGrid& grid) {
+  // Blank areas joined side by side; those that reach the edge of the grid are outside.
+  std::array<std::array<int, kGlyphGrid>, kGlyphGrid> area{};
+  for (auto& row : area) row.fill(-1);
+  int areas = 0;
+  for (int y0 = 0; y0 < kGlyphGrid; ++y0) {
+    for (int x0 = 0; x0 < kGlyphGrid; ++x0) {
+      if (grid[y0][x0] || area[y0][x0] >= 0) continue;
+      std::vector<std::pair<int, int>> stack{{x0, y0}};
+      std::vector<std::pair<int, int>> pixels;
+      area[y0][x0] = areas;
+      bool outside = false;
+      while (!stack.empty()) {
+        auto [x, y] = stack.back();
+        stack.pop_back();
+        pixels.push_back({x, y});
+        outside = outside || x == 0 || y == 0 || x == kGlyphGrid - 1 || y == kGlyphGrid - 1;
+        for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+          const int nx = x + dx;
+          const int ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= kGlyphGrid || ny >= kGlyphGrid) continue;
+          if (!grid[ny][nx] && area[ny][nx] < 0) {
+            area[ny][nx] = areas;
+            stack.push_back({nx, ny});
+          }
+        }
+      }
+      ++areas;
+      if (outside) continue;
+      // A counter: bold fills a pixel that has ink to its left, above, or above and left.
+      const bool filled = std::all_of(pixels.begin(), pixels.end(), [&](auto p) {
+        const auto [x, y] = p;
+        return (x > 0 && grid[y][x - 1]) || (y > 0 && grid[y - 1][x]) ||
+               (x > 0 && y > 0 && grid[y - 1][x - 1]);
+      });
+      if (filled) return true;
+    }
+  }
+  return false;
+}
+
 bool OpenDotGaps(GlyphGrid& grid) {
   // Each opening leaves a gap of two rows, which no later one closes; a glyph has few dots.
   bool changed = false;

@@ -86,6 +86,11 @@ PlacedGlyphs PlaceGlyphs(const BitmapFont& font, int first, int last);
 // its last row there. Returns whether the glyph changed.
 bool OpenDotGaps(GlyphGrid& grid);
 
+// Whether bold text fills a counter of the glyph whole: bold thickens every stroke one pixel to
+// the right and downwards at size 1, so an enclosed blank area one row or one column across (the
+// eye of an e drawn small, the loops of an 8) turns to ink.
+bool BoldFillsACounter(const GlyphGrid& grid);
+
 // Covers exactly the lit pixels with bars: of the maximal horizontal and vertical runs, the one
 // that covers the most pixels not yet covered is taken until none is left; longer runs win ties,
 // then vertical ones, so that stems stay whole. The bars come in drawing order, top to bottom,
