@@ -13,7 +13,6 @@ namespace {
 constexpr int kScreenWidth = images::kLargestPcxWidth;
 constexpr int kScreenHeight = images::kLargestPcxHeight;
 constexpr int kCell = 8;  // pixels in a byte of a plane line
-constexpr int kPlanes = 4;
 constexpr int kColours = 16;
 
 using Rgb = std::array<float, 3>;
@@ -163,7 +162,6 @@ platform::Result<FittedPicture> FitPicture(const LinearImage& scaled, const Plac
   auto plain = attempt(0);
   if (!plain || plain->pcx.size() <= byte_budget) return plain;
   // A squared error of 255 in green is some 260,000; a price far above it repeats every cell.
-  float low = 0;
   float high = 1e7f;
   auto best = attempt(high);
   if (!best) return best;
@@ -172,7 +170,7 @@ platform::Result<FittedPicture> FitPicture(const LinearImage& scaled, const Plac
                            " bytes even with every cell repeated"};
   }
   // Bisection on a logarithmic scale: the size falls as the price rises, if not strictly.
-  low = 1;
+  float low = 1;
   for (int i = 0; i < 24 && high / low > 1.02f; ++i) {
     const float middle = std::sqrt(low * high);
     auto tried = attempt(middle);
