@@ -64,11 +64,73 @@ struct BuildOptions {
   int first = kFirstGfnCode;
   int last = kLastGfnCode;
   bool exact = false;
+  bool four_by_three = true;  // for a scalable font
 };
 
+// Whether every glyph of the font at this size fits the grid.
+bool FitsTheGrid(const fs::path& source, const BuildOptions& options, int size) {
+  auto font = vortelle::tools::ReadFontSource(
+      source, {size, options.first, options.last, options.four_by_three});
+  return font &&
+         vortelle::tools::PlaceGlyphs(*font, options.first, options.last).clipped_codes.empty();
+}
+
+// The glyphs of the font at this size whose counters bold fills; nothing when it cannot be read.
+std::optional<int> BoldFilled(const fs::path& source, const BuildOptions& options, int size) {
+  auto font = vortelle::tools::ReadFontSource(
+      source, {size, options.first, options.last, options.four_by_three});
+  if (!font) return std::nullopt;
+  vortelle::tools::PlacedGlyphs placed =
+      vortelle::tools::PlaceGlyphs(*font, options.first, options.last);
+  if (!placed.clipped_codes.empty()) return std::nullopt;
+  int count = 0;
+  for (auto& grid : placed.grids) {
+    if (!options.exact) vortelle::tools::OpenDotGaps(grid);
+    count += vortelle::tools::BoldFillsACounter(grid) ? 1 : 0;
+  }
+  return count;
+}
+
+// Where bold fills counters: the smallest larger size of a scalable font where it fills none and
+// every glyph fits the grid.
+std::string BoldHint(const fs::path& source, const vortelle::tools::BitmapFont& font,
+                     const BuildOptions& options) {
+  if (!font.scalable) return "";
+  const int size = options.size.value_or(vortelle::tools::kDefaultPixelSize);
+  for (int larger = size + 1; larger <= kLargestSize; ++larger) {
+    if (BoldFilled(source, options, larger) == 0) {
+      return " (at --size " + std::to_string(larger) + " it fills none)";
+    }
+  }
+  return "";
+}
+
+// What to do about glyphs cut to the grid: the size that fits, where there is one.
+std::string FitHint(const fs::path& source, const vortelle::tools::BitmapFont& font,
+                    const BuildOptions& options) {
+  const int size = options.size.value_or(vortelle::tools::kDefaultPixelSize);
+  if (font.scalable) {
+    for (int smaller = size - 1; smaller >= 1; --smaller) {
+      if (FitsTheGrid(source, options, smaller)) {
+        return " (--size " + std::to_string(smaller) + " fits every glyph)";
+      }
+    }
+    return "";
+  }
+  std::string fitting;
+  for (int other : font.sizes) {
+    if (other < size && FitsTheGrid(source, options, other)) {
+      fitting += (fitting.empty() ? "" : " or ") + std::to_string(other);
+    }
+  }
+  if (!fitting.empty()) return " (--size " + fitting + " fits every glyph)";
+  return font.sizes.size() > 1 ? " (no size of this font fits every glyph)"
+                               : " (the font has this one size; the fewest pixels were cut)";
+}
+
 int Build(const fs::path& source, const fs::path& out_path, const BuildOptions& options) {
-  vortelle::platform::Result<vortelle::tools::BitmapFont> font =
-      vortelle::tools::ReadFontSource(source, {options.size, options.first, options.last});
+  vortelle::platform::Result<vortelle::tools::BitmapFont> font = vortelle::tools::ReadFontSource(
+      source, {options.size, options.first, options.last, options.four_by_three});
   if (!font) return Fail(source.string() + ": " + font.error().message);
 
   std::vector<int> missing;
@@ -92,17 +154,18 @@ int Build(const fs::path& source, const fs::path& out_path, const BuildOptions& 
       vortelle::tools::PlaceGlyphs(*font, options.first, options.last);
   if (!placed.clipped_codes.empty()) {
     Warn("cut to the 16 x 16 glyph grid: " + CharacterList(placed.clipped_codes) +
-         (font->ascent + font->descent > kLargestSize || options.size ? " (a smaller --size fits)"
-                                                                      : ""));
+         FitHint(source, *font, options));
   }
 
   std::array<std::vector<vortelle::tools::Bar>, kLastGfnCode + 1> strokes;
   std::vector<int> opened;
+  std::vector<int> clogged;
   std::vector<int> too_many;
   for (int code = options.first; code <= options.last; ++code) {
     if (code == vortelle::tools::kSpaceCode) continue;
     auto& grid = placed.grids[static_cast<size_t>(code)];
     if (!options.exact && vortelle::tools::OpenDotGaps(grid)) opened.push_back(code);
+    if (vortelle::tools::BoldFillsACounter(grid)) clogged.push_back(code);
     std::vector<vortelle::tools::Bar> bars = vortelle::tools::CoverWithBars(grid);
     if (bars.size() > static_cast<size_t>(vortelle::tools::kMostStrokes)) {
       too_many.push_back(code);
@@ -116,13 +179,24 @@ int Build(const fs::path& source, const fs::path& out_path, const BuildOptions& 
   }
 
   // Glyphs of too many strokes were left empty above, so the encoding cannot fail here.
-  const std::vector<uint8_t> gfn = vortelle::tools::EncodeGfn(strokes).value();
+  // An outline font's file says which screen its glyphs were drawn for; the specimen shows it.
+  const char* note = !font->scalable         ? ""
+                     : options.four_by_three ? vortelle::tools::kFourByThreeNote
+                                             : vortelle::tools::kSquareNote;
+  const std::vector<uint8_t> gfn = vortelle::tools::EncodeGfn(strokes, note).value();
   if (auto written = vortelle::hosts::WriteFileSafely(out_path, gfn); !written) {
     return Fail(written.error().message);
   }
-  std::printf("wrote %s from %s: baseline under row %d, 96 records of %d bytes\n",
-              out_path.string().c_str(), font->name.c_str(), placed.baseline_row - 1,
-              vortelle::tools::GfnRecordLength(strokes));
+  std::printf("wrote %s from %s%s: baseline under row %d, 96 records of %d bytes\n",
+              out_path.string().c_str(), font->name.c_str(),
+              !font->scalable         ? ""
+              : options.four_by_three ? ", drawn for the 4:3 screen"
+                                      : ", drawn with square pixels",
+              placed.baseline_row - 1, vortelle::tools::GfnRecordLength(strokes));
+  if (!clogged.empty()) {
+    std::printf("bold at size 1 fills the counters of %s%s\n", CharacterList(clogged).c_str(),
+                BoldHint(source, *font, options).c_str());
+  }
   if (!opened.empty()) {
     std::printf(
         "dots moved a row apart so that bold does not join them: %s (--exact keeps "
@@ -143,26 +217,46 @@ int Specimen(const fs::path& font, const fs::path& sheet_path) {
   return 0;
 }
 
+// --size's check: the GFN grid bounds it.
+std::string CheckSize(const std::string& text) {
+  int value = 0;
+  if (!CLI::detail::lexical_cast(text, value) || value < 1 || value > kLargestSize) {
+    return "1 to " + std::to_string(kLargestSize) +
+           ": a GFN glyph is drawn on a 16 x 16 grid, so no larger size fits";
+  }
+  return "";
+}
+
+constexpr const char* kFooter =
+    "A glyph is at most 16 x 16 pixels. The baseline goes so that the font's line starts at\n"
+    "the top of the cell (moved if the glyphs would not fit), and each glyph's leftmost pixel\n"
+    "into the first column; what does not fit is cut off, with a warning. Characters the font\n"
+    "lacks are left empty, with a warning; so are those outside --first to --last, without.\n"
+    "A scalable font is drawn at 12 rows to the em unless --size says otherwise; a bitmap\n"
+    "font of several sizes needs --size. --size goes up to 16, the height of the GFN glyph\n"
+    "grid (a point is stored in four bits a direction), since no larger size fits it.\n"
+    "The screen's pixels are tall: 640 x 350 fill a 4:3 monitor. A scalable font is drawn\n"
+    "for that (--aspect 4:3, the default), its glyphs 480/350 times as wide as with square\n"
+    "pixels, so that letters keep their shape on the monitor; --aspect square draws them as\n"
+    "for square pixels. A bitmap font keeps its pixels. C is a character or its code, 32 to\n"
+    "126.\n"
+    "By default a dot one blank row from the rest of its letter (i, j, !, ?) is moved a row\n"
+    "further away, as bold text would join them; --exact keeps every bitmap as it is.\n"
+    "Glyphs whose counters bold fills at size 1 are named, with the size that keeps them.\n"
+    "The specimen sheet shows every character at sizes 1 to 4, upright, bold, italic and\n"
+    "italic bold, drawn by the player's own text drawing with the spacing of a show.\n"
+    "Outputs are replaced only once complete.\n"
+    "Exit status: 0 done, 1 a file could not be read or written, 2 a wrong option.";
+
 int Main(int argc, char** argv) {
   CLI::App cli{
       "Builds a GFN stroke font for shows from a bitmap font (BDF or PCF, gzipped or not) or a\n"
       "TrueType or OpenType font, or draws a specimen sheet of a GFN font.\n\n"
-      "  vortelle-gfn [--size PX] [--first C] [--last C] [--exact] FONT OUT.GFN\n"
+      "  vortelle-gfn [--size PX] [--aspect 4:3|square] [--first C] [--last C] [--exact] FONT "
+      "OUT.GFN\n"
       "  vortelle-gfn --specimen FONT.GFN SHEET.png\n",
       "vortelle-gfn"};
-  cli.footer(
-      "A glyph is at most 16 x 16 pixels. The baseline goes so that the font's line starts at\n"
-      "the top of the cell (moved if the glyphs would not fit), and each glyph's leftmost pixel\n"
-      "into the first column; what does not fit is cut off, with a warning. Characters the font\n"
-      "lacks are left empty, with a warning; so are those outside --first to --last, without.\n"
-      "A scalable font is drawn at 12 pixels to the em unless --size says otherwise; a bitmap\n"
-      "font of several sizes needs --size. C is a character or its code, 32 to 126.\n"
-      "By default a dot one blank row from the rest of its letter (i, j, !, ?) is moved a row\n"
-      "further away, as bold text would join them; --exact keeps every bitmap as it is.\n"
-      "The specimen sheet shows every character at sizes 1 to 4, upright, bold, italic and\n"
-      "italic bold, drawn by the player's own text drawing with the spacing of a show.\n"
-      "Outputs are replaced only once complete.\n"
-      "Exit status: 0 done, 1 a file could not be read or written, 2 a wrong option.");
+  cli.footer(kFooter);
   fs::path in_path;
   fs::path out_path;
   cli.add_option("FONT", in_path, "The font to read (GFN with --specimen)")
@@ -173,10 +267,15 @@ int Main(int argc, char** argv) {
       ->type_name("");
   int size = 0;
   CLI::Option* size_option = cli.add_option("--size", size,
-                                            "Pixels to the em, or a bitmap font's size (1 to " +
+                                            "Rows to the em, or a bitmap font's size (1 to " +
                                                 std::to_string(kLargestSize) + ")")
                                  ->type_name("PX")
-                                 ->check(CLI::Range(1, kLargestSize).description(""));
+                                 ->check(CLI::Validator(CheckSize, ""));
+  std::string aspect = "4:3";
+  CLI::Option* aspect_option =
+      cli.add_option("--aspect", aspect, "The pixels a scalable font is drawn for (default 4:3)")
+          ->type_name("4:3|square")
+          ->check(CLI::IsMember({"4:3", "square"}).description(""));
   std::string first_text;
   std::string last_text;
   CLI::Option* first_option =
@@ -201,7 +300,7 @@ int Main(int argc, char** argv) {
   }
 
   if (specimen) {
-    if (*size_option || *first_option || *last_option || *exact_flag) {
+    if (*size_option || *first_option || *last_option || *exact_flag || *aspect_option) {
       return UsageError("--specimen takes no other option");
     }
     return Specimen(in_path, out_path);
@@ -210,6 +309,7 @@ int Main(int argc, char** argv) {
   BuildOptions options;
   if (*size_option) options.size = size;
   options.exact = exact;
+  options.four_by_three = aspect == "4:3";
   if (*first_option) {
     std::optional<int> code = ParseCharacter(first_text);
     if (!code) return UsageError("--first: a character from space to ~, or its code 32 to 126");

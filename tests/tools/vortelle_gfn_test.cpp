@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "images/pcx_fixture.hpp"
+#include "lib/stroke_font.hpp"
 #include "support/pixels.hpp"
 #include "support/temp_directory.hpp"
 #include "support/test_machine.hpp"
@@ -217,6 +219,67 @@ TEST_F(VortelleGfn, WarnsOfGlyphsCutToTheGrid) {
   EXPECT_EQ(font.Draw('W').size(), 16u + 2u);
 }
 
+// Letters 12 rows tall, a bar one row taller and a g of 4 rows below the baseline fill 17 rows:
+// the baseline goes where the fewest pixels are cut, so g keeps its whole descender and only
+// the bar loses its top pixel (the font's own line would have cut the descender). The hint says
+// that this one size cannot do better.
+TEST_F(VortelleGfn, BitmapFontsKeepTheirDescenders) {
+  const std::vector<std::string> h(12, "#...#");
+  std::vector<std::string> tall_h = h;
+  tall_h[6] = "#####";
+  WriteText(
+      Path("tall.bdf"),
+      Bdf({{'H', {12, tall_h}},
+           {'d',
+            {12,
+             {"...#", "...#", "...#", "...#", "...#", "...#", ".###", "#..#", "#..#", "#..#",
+              "#..#", ".###"}}},
+           {'|', {13, std::vector<std::string>(13, "#")}},
+           {'g',
+            {6,
+             {".###", "#..#", "#..#", "#..#", "#..#", ".###", "...#", "...#", "...#", "###."}}}}));
+  ToolRun run = Run({Path("tall.bdf"), Path("TALL.GFN")});
+  ASSERT_EQ(run.exit_code, 0) << run.errors;
+  EXPECT_NE(run.errors.find("cut to the 16 x 16 glyph grid: |"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("one size"), std::string::npos) << run.errors;
+  LoadedFont font(Path("TALL.GFN"));
+  auto rows = [](const testing::Pixels& pixels) {
+    auto [low, high] = std::minmax_element(pixels.begin(), pixels.end(),
+                                           [](auto a, auto b) { return a.second < b.second; });
+    return std::pair{low->second, high->second};
+  };
+  // g reaches 4 rows below the foot of H, as in the font.
+  EXPECT_EQ(rows(font.Draw('g')).second - rows(font.Draw('H')).second, 4);
+  EXPECT_EQ(rows(font.Draw('g')).second - rows(font.Draw('g')).first + 1, 10);
+  EXPECT_EQ(rows(font.Draw('|')).second - rows(font.Draw('|')).first + 1, 12);
+}
+
+// Bold thickens strokes a pixel right and down at size 1, so it fills a counter one row high; the
+// builder names the glyphs it would clog. Its test: the player's own bold drawing.
+TEST_F(VortelleGfn, NamesTheGlyphsWhoseCountersBoldFills) {
+  WriteText(Path("eyes.bdf"),
+            Bdf({{'e', {5, {".###.", "#...#", "#####", "#....", ".####"}}},
+                 {'o', {6, {".###.", "#...#", "#...#", "#...#", "#...#", ".###."}}}}));
+  ToolRun run = Run({Path("eyes.bdf"), Path("EYES.GFN")});
+  ASSERT_EQ(run.exit_code, 0) << run.errors;
+  EXPECT_NE(run.output.find("bold at size 1 fills the counters of e\n"), std::string::npos)
+      << run.output;
+  LoadedFont font(Path("EYES.GFN"));
+  auto holes = [](const testing::Pixels& ink) {
+    // Blank pixels between the first and the last ink of each row.
+    std::map<int, std::set<int>> rows;
+    for (auto [x, y] : ink) rows[y].insert(x);
+    size_t count = 0;
+    for (const auto& [y, xs] : rows) {
+      count += static_cast<size_t>(*xs.rbegin() - *xs.begin() + 1) - xs.size();
+    }
+    return count;
+  };
+  EXPECT_GT(holes(font.Draw('e')), 0u);
+  EXPECT_EQ(holes(font.Draw('e', true)), 0u);
+  EXPECT_GT(holes(font.Draw('o', true)), 0u);
+}
+
 // The default font ships built by tools/make_helv12 from Debian's 12-pixel Helvetica; the
 // builder must still make it byte for byte.
 TEST_F(VortelleGfn, MakesTheShippedDefaultFontAgain) {
@@ -249,6 +312,40 @@ TEST_F(VortelleGfn, BuildsFromATrueTypeFontAtAPixelSize) {
   ToolRun large = Run({"--size", "16", kDejaVu, Path("LARGE.GFN")});
   ASSERT_EQ(large.exit_code, 0) << large.errors;
   EXPECT_NE(large.errors.find("cut to the 16 x 16 glyph grid"), std::string::npos) << large.errors;
+  EXPECT_NE(large.errors.find("fits every glyph"), std::string::npos) << large.errors;
+}
+
+// The screen's pixels are 480/350 times as tall as wide. For the 4:3 screen (the default) an
+// outline font is drawn that much wider than for square pixels, at the same height, so its
+// letters have their designed shape on the monitor; the file and its specimen say which.
+TEST_F(VortelleGfn, OutlineFontsAreDrawnForTheFourByThreeScreen) {
+  if (!fs::exists(kDejaVu)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+  ToolRun square = Run({"--aspect", "square", kDejaVu, Path("SQUARE.GFN")});
+  ASSERT_EQ(square.exit_code, 0) << square.errors;
+  ToolRun wide = Run({kDejaVu, Path("WIDE.GFN")});
+  ASSERT_EQ(wide.exit_code, 0) << wide.errors;
+  EXPECT_NE(wide.output.find("drawn for the 4:3 screen"), std::string::npos) << wide.output;
+  LoadedFont square_font(Path("SQUARE.GFN"));
+  LoadedFont wide_font(Path("WIDE.GFN"));
+  auto extent = [](const testing::Pixels& pixels, bool across) {
+    int low = 1 << 20;
+    int high = -1;
+    for (auto [x, y] : pixels) {
+      low = std::min(low, across ? x : y);
+      high = std::max(high, across ? x : y);
+    }
+    return high - low + 1;
+  };
+  for (char c : {'H', 'O', 'x', 'M'}) {
+    SCOPED_TRACE(std::string(1, c));
+    const testing::Pixels a = square_font.Draw(c);
+    const testing::Pixels b = wide_font.Draw(c);
+    EXPECT_EQ(extent(b, false), extent(a, false));
+    // H is 8 columns wide for square pixels and 11 for the 4:3 screen: 480/350 is 1.37.
+    EXPECT_NEAR(static_cast<double>(extent(b, true)) / extent(a, true), 480.0 / 350.0, 0.2);
+  }
+  EXPECT_EQ(tools::GfnNote(testing::ReadBytes(Path("WIDE.GFN"))), "aspect 4:3");
+  EXPECT_EQ(tools::GfnNote(testing::ReadBytes(Path("SQUARE.GFN"))), "aspect square");
 }
 
 // --- Specimen sheets --------------------------------------------------------------------------
@@ -364,7 +461,8 @@ TEST_F(VortelleGfn, FailuresEndWithAMessageAndLoseNothing) {
        2,
        "--first comes after --last"},
       {{"--first", "200", Path("fixture.bdf"), Path("KEEP.GFN")}, 2, "--first: a character"},
-      {{"--size", "17", Path("fixture.bdf"), Path("KEEP.GFN")}, 2, "--size"},
+      {{"--size", "17", Path("fixture.bdf"), Path("KEEP.GFN")}, 2, "16 x 16 grid"},
+      {{"--aspect", "3:2", Path("fixture.bdf"), Path("KEEP.GFN")}, 2, "--aspect"},
       {{"--specimen", "--exact", Path("KEEP.GFN"), Path("x.png")}, 2, "--specimen takes no other"},
       {{Path("fixture.bdf")}, 2, "OUT is required"},
       {{"--specimen", Path("KEEP.GFN"), Path("x.png")}, 1, "the player does not load it"},
@@ -375,6 +473,17 @@ TEST_F(VortelleGfn, FailuresEndWithAMessageAndLoseNothing) {
     EXPECT_EQ(run.exit_code, c.exit_code) << ::testing::PrintToString(c.arguments);
     EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
   }
+  // A named pipe is refused at once, as the player refuses one, not waited on.
+  ASSERT_EQ(::mkfifo(Path("PIPE.GFN").c_str(), 0600), 0);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"20", kTool.string(), Path("PIPE.GFN"), Path("KEEP.GFN")},
+        std::vector<std::string>{"20", kTool.string(), "--specimen", Path("PIPE.GFN"),
+                                 Path("x.png")}}) {
+    ToolRun run = testing::RunProgram(dir.path(), "/usr/bin/timeout", arguments);
+    EXPECT_EQ(run.exit_code, 1) << run.errors;
+    EXPECT_NE(run.errors.find("a named pipe, not a regular file"), std::string::npos) << run.errors;
+  }
+  fs::remove(Path("PIPE.GFN"));
   EXPECT_EQ(testing::ReadBytes(Path("KEEP.GFN")), earlier);
   EXPECT_EQ(testing::Listing(dir.path()),
             (std::vector<std::string>{"KEEP.GFN", "fixture.bdf", "notes.txt"}));

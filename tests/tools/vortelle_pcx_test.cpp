@@ -5,8 +5,10 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <webp/encode.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -170,6 +172,53 @@ TEST_F(VortellePcx, OrderedDitheringRepeatsEveryEightPixels) {
       ASSERT_EQ(At(shown, x, y), At(shown, x + 8, y)) << x << "," << y;
   }
   EXPECT_LT(fs::file_size(Path("ORDERED.PCX")), fs::file_size(Path("FS.PCX")));
+}
+
+// Muted green grass with fine texture, as a photograph has it: full diffusion of it is far over
+// a slot's size. The default diffusion fits it, and the grass stays green in every part of the
+// screen, as bright as it was (the weakened dithering of old turned it flat grey).
+TEST_F(VortellePcx, TheDefaultFitsATexturedPhotographAndKeepsItsColours) {
+  uint32_t noise = 7;
+  std::vector<uint8_t> rgb;
+  for (int i = 0; i < 800 * 600; ++i) {
+    noise = noise * 1103515245u + 12345u;
+    const int grain = static_cast<int>((noise >> 16) % 81) - 40;
+    rgb.insert(rgb.end(), {static_cast<uint8_t>(96 + grain / 2), static_cast<uint8_t>(128 + grain),
+                           static_cast<uint8_t>(64 + grain / 2)});
+  }
+  WritePng(Path("grass.png"), 800, 600, PNG_FORMAT_RGB, rgb);
+  ToolRun fs_run = Run({"--dither", "fs", Path("grass.png"), Path("FS.PCX")});
+  ASSERT_EQ(fs_run.exit_code, 0) << fs_run.errors;
+  EXPECT_NE(fs_run.errors.find("fitted"), std::string::npos) << fs_run.errors;
+  ToolRun run = Run({Path("grass.png"), Path("GRASS.PCX")});
+  ASSERT_EQ(run.exit_code, 0) << run.errors;
+  EXPECT_EQ(run.errors, "");
+  EXPECT_LE(fs::file_size(Path("GRASS.PCX")), 65'533u);
+  EXPECT_EQ(testing::ReadBytes(Path("GRASS.PCX")), testing::ReadBytes(Path("FS.PCX")));
+
+  // Each 64 x 50 block, in linear light, against the source's mean colour.
+  auto linear = [](double v) {
+    v /= 255;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  const std::array<double, 3> want = {linear(96), linear(128), linear(64)};
+  const std::vector<uint8_t> shown = Shown(Path("GRASS.PCX"));
+  for (int by = 0; by < 7; ++by) {
+    for (int bx = 0; bx < 10; ++bx) {
+      std::array<double, 3> sum{};
+      for (int y = by * 50; y < by * 50 + 50; ++y) {
+        for (int x = bx * 64; x < bx * 64 + 64; ++x) {
+          const auto& p = platform::kPalette[At(shown, x, y)];
+          sum[0] += linear(p.r);
+          sum[1] += linear(p.g);
+          sum[2] += linear(p.b);
+        }
+      }
+      for (size_t c = 0; c < 3; ++c) {
+        EXPECT_NEAR(sum[c] / (64 * 50), want[c], 0.3 * want[c]) << bx << "," << by << " " << c;
+      }
+    }
+  }
 }
 
 TEST_F(VortellePcx, TransparencyGoesOverBlack) {
@@ -378,7 +427,117 @@ TEST_F(VortellePcx, ToPngWarnsOfFilesTheDecoderDoesNotDraw) {
   EXPECT_FALSE(fs::exists(Path("huge.png")));
 }
 
+TEST_F(VortellePcx, ToPngRefusesFilesThatAreNoPcx) {
+  WritePng(Path("photo.png"), 4, 3, PNG_FORMAT_RGB, std::vector<uint8_t>(4 * 3 * 3, 200));
+  testing::WriteFile(Path("SHORT.PCX"), std::vector<uint8_t>{0x0A, 5, 1, 1});
+  for (const char* input : {"photo.png", "SHORT.PCX"}) {
+    ToolRun run = Run({"--to-png", Path(input), Path("out.png")});
+    EXPECT_EQ(run.exit_code, 1) << input;
+    EXPECT_NE(run.errors.find("not a PCX picture"), std::string::npos) << run.errors;
+    EXPECT_FALSE(fs::exists(Path("out.png"))) << input;
+  }
+}
+
+TEST_F(VortellePcx, ToPngWithAspectShowsTheMonitorsShape) {
+  // Stripes of one row each, in turn of every colour: each of the 480 rows of the preview
+  // repeats the screen row it stands for, as the 4:3 recordings do.
+  images::ColourPicture stripes{640, 350, std::vector<uint8_t>(640 * 350)};
+  for (int y = 0; y < 350; ++y) {
+    std::fill_n(stripes.colours.begin() + y * 640, 640, static_cast<uint8_t>(y % 16));
+  }
+  testing::WriteFile(Path("STRIPES.PCX"), images::EncodePcx(stripes).value());
+  ToolRun run = Run({"--to-png", "--aspect", "4:3", Path("STRIPES.PCX"), Path("tall.png")});
+  ASSERT_EQ(run.exit_code, 0) << run.errors;
+  int width = 0;
+  int height = 0;
+  const std::vector<uint8_t> colours = PngColours(Path("tall.png"), &width, &height);
+  ASSERT_EQ(width, 640);
+  ASSERT_EQ(height, 480);
+  for (int y = 0; y < 480; ++y) {
+    const int row = (2 * y + 1) * 350 / 960;
+    ASSERT_EQ(colours[static_cast<size_t>(y) * 640 + 17], row % 16) << y;
+  }
+}
+
 // --- Failures ---------------------------------------------------------------------------------
+
+// A picture whose header claims more pixels than the tool takes is refused from the header,
+// before a decoder allocates gigabytes for it: each file here is a few dozen bytes.
+TEST_F(VortellePcx, DecompressionBombsAreRefusedFromTheHeader) {
+  auto le16 = [](std::vector<uint8_t>& b, unsigned v) {
+    b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)});
+  };
+  auto le32 = [&](std::vector<uint8_t>& b, unsigned v) {
+    le16(b, v & 0xFFFF);
+    le16(b, v >> 16);
+  };
+  struct Bomb {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Bomb> bombs;
+  {  // JPEG: an application segment, then a start of frame of 10000 x 10000
+    std::vector<uint8_t> b = {0xFF, 0xD8, 0xFF, 0xE0, 0,    4,    0, 0, 0xFF, 0xC0, 0,
+                              11,   8,    0x27, 0x10, 0x27, 0x10, 1, 1, 0x11, 0};
+    b.insert(b.end(), {0xFF, 0xD9});
+    bombs.push_back({"bomb.jpg", b});
+  }
+  {  // GIF: a small screen, and a first picture of 65535 x 65535 behind an extension
+    std::vector<uint8_t> b = {'G', 'I', 'F', '8', '9', 'a'};
+    le16(b, 16);
+    le16(b, 16);
+    b.insert(b.end(), {0, 0, 0, 0x21, 0xF9, 4, 0, 0, 0, 0, 0, 0x2C});
+    for (unsigned v : {0u, 0u, 65535u, 65535u}) le16(b, v);
+    b.insert(b.end(), {0, 2, 2, 0x44, 1, 0, 0x3B});
+    bombs.push_back({"bomb.gif", b});
+  }
+  {  // BMP: 20000 x -20000 (rows top to bottom), 24 bits
+    std::vector<uint8_t> b = {'B', 'M'};
+    for (unsigned v : {54u, 0u, 54u, 40u, 20000u, static_cast<unsigned>(-20000)}) le32(b, v);
+    le16(b, 1);
+    le16(b, 24);
+    b.resize(54, 0);
+    bombs.push_back({"bomb.bmp", b});
+  }
+  {  // WebP: the extended header's canvas of 16384 x 16384
+    std::vector<uint8_t> b = {'R', 'I', 'F', 'F', 22, 0, 0, 0, 'W', 'E', 'B', 'P',
+                              'V', 'P', '8', 'X', 10, 0, 0, 0, 0,   0,   0,   0};
+    b.insert(b.end(), {0xFF, 0x3F, 0, 0xFF, 0x3F, 0});
+    bombs.push_back({"bomb.webp", b});
+  }
+  {  // PNG: the image header alone, 100000 x 1000
+    std::vector<uint8_t> b = {0x89, 'P', 'N', 'G',  '\r', '\n', 0x1A, '\n', 0,    0,
+                              0,    13,  'I', 'H',  'D',  'R',  0,    1,    0x86, 0xA0,
+                              0,    0,   3,   0xE8, 8,    2,    0,    0,    0};
+    bombs.push_back({"bomb.png", b});
+  }
+  bombs.push_back({"bomb.ppm",
+                   {'P', '6', ' ', '9', '0', '0', '0', '0', ' ', '9', '0', '0', '0', ' ', '2', '5',
+                    '5', '\n'}});
+  for (const Bomb& bomb : bombs) {
+    testing::WriteFile(Path(bomb.name), bomb.bytes);
+    ToolRun run = Run({Path(bomb.name), Path("OUT.PCX")});
+    EXPECT_EQ(run.exit_code, 1) << bomb.name;
+    EXPECT_NE(run.errors.find("million this tool takes"), std::string::npos)
+        << bomb.name << ": " << run.errors;
+    EXPECT_FALSE(fs::exists(Path("OUT.PCX"))) << bomb.name;
+  }
+}
+
+// A named pipe is refused at once as input, as the player refuses one in a show, rather than
+// waiting for a writer that never comes.
+TEST_F(VortellePcx, NamedPipesAreRefused) {
+  ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{Path("pipe"), Path("OUT.PCX")},
+        std::vector<std::string>{"--to-png", Path("pipe"), Path("out.png")}}) {
+    std::vector<std::string> timed = {"20", kTool.string()};
+    timed.insert(timed.end(), arguments.begin(), arguments.end());
+    ToolRun run = testing::RunProgram(dir.path(), "/usr/bin/timeout", timed);
+    EXPECT_EQ(run.exit_code, 1) << run.errors;
+    EXPECT_NE(run.errors.find("a named pipe, not a regular file"), std::string::npos) << run.errors;
+  }
+}
 
 TEST_F(VortellePcx, BadInputEndsWithAMessageAndLosesNothing) {
   // An earlier output stays as it was when a conversion fails, and no temporary file is left.
@@ -403,10 +562,14 @@ TEST_F(VortellePcx, BadInputEndsWithAMessageAndLosesNothing) {
       return static_cast<int>((noise >> 16) % 16);
     });
   }());
-  ToolRun noise_run = Run({Path("noise.png"), Path("NOISE.PCX")});
+  ToolRun noise_run = Run({"--dither", "none", Path("noise.png"), Path("NOISE.PCX")});
   EXPECT_EQ(noise_run.exit_code, 1);
   EXPECT_NE(noise_run.errors.find("65533"), std::string::npos) << noise_run.errors;
   EXPECT_FALSE(fs::exists(Path("NOISE.PCX")));
+  // The default diffusion gives up detail instead, until the file fits.
+  ToolRun fitted_run = Run({Path("noise.png"), Path("NOISE.PCX")});
+  EXPECT_EQ(fitted_run.exit_code, 0) << fitted_run.errors;
+  EXPECT_LE(fs::file_size(Path("NOISE.PCX")), 65'533u);
 
   // A good conversion replaces the earlier file.
   WritePng(Path("black.png"), 4, 3, PNG_FORMAT_RGB, std::vector<uint8_t>(4 * 3 * 3, 0));
@@ -421,6 +584,11 @@ TEST_F(VortellePcx, WrongOptionsAreUsageErrors) {
       {"--fit", "--fill", "a.png", "B.PCX"},
       {"--dither", "random", "a.png", "B.PCX"},
       {"--to-png", "--stretch", "A.PCX", "b.png"},
+      {"--aspect", "4:3", "a.png", "B.PCX"},
+      {"--to-png", "--aspect", "16:9", "A.PCX", "b.png"},
+      // PCX bytes under the name of another format.
+      {"a.png", "b.png"},
+      {"a.png", "B.JPG"},
   };
   for (const auto& arguments : cases) {
     ToolRun run = Run(arguments);

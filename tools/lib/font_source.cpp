@@ -4,11 +4,13 @@
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
 
+#include <cmath>
 #include <memory>
 #include <system_error>
 #include <vector>
 
 #include "gzip_file.hpp"
+#include "lib/input_file.hpp"
 
 namespace vortelle::tools {
 
@@ -43,7 +45,9 @@ std::string SizesOf(const FT_Face face) {
 Result<void> SelectSize(FT_Face face, const FontSourceOptions& options) {
   if (FT_IS_SCALABLE(face)) {
     const int size = options.pixel_size.value_or(kDefaultPixelSize);
-    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size)) != 0) {
+    const int width =
+        options.four_by_three ? static_cast<int>(std::lround(size * kTallPixel)) : size;
+    if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(width), static_cast<FT_UInt>(size)) != 0) {
       return Error{"the font cannot be drawn at " + std::to_string(size) + " pixels"};
     }
     return {};
@@ -112,15 +116,11 @@ std::optional<BitmapGlyph> ReadGlyph(FT_Library library, FT_Face face, FT_UInt i
 
 Result<BitmapFont> ReadFontSource(const std::filesystem::path& path,
                                   const FontSourceOptions& options) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
-    return Error{"no such file"};
-  }
-  if (std::filesystem::is_directory(path, ec)) {
-    return Error{"a directory, not a font"};
-  }
+  // Only a regular file: a named pipe would keep the tool waiting for a writer.
+  Result<InputFile> file = InputFile::Open(path);
+  if (!file) return file.error();
   // zlib reads a plain file as it is, so every kind of font may come gzip-compressed.
-  std::optional<std::vector<uint8_t>> bytes = ReadGzip(path.string(), kLargestFontFile);
+  std::optional<std::vector<uint8_t>> bytes = ReadGzip(file->Release(), kLargestFontFile);
   if (!bytes) {
     return Error{"cannot be read (a damaged gzip file, no permission, or larger than " +
                  std::to_string(kLargestFontFile >> 20) + " MiB)"};
@@ -148,6 +148,10 @@ Result<BitmapFont> ReadFontSource(const std::filesystem::path& path,
   BitmapFont font;
   font.name = face->family_name != nullptr ? face->family_name : "";
   if (face->style_name != nullptr) font.name += std::string(" ") + face->style_name;
+  font.scalable = FT_IS_SCALABLE(face.get());
+  for (int i = 0; i < face->num_fixed_sizes; ++i) {
+    font.sizes.push_back(Pixels(face->available_sizes[i].y_ppem));
+  }
   font.ascent = Pixels(face->size->metrics.ascender);
   font.descent = -Pixels(face->size->metrics.descender);
   for (int code = options.first; code <= options.last; ++code) {

@@ -6,11 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <utility>
 
+#include "lib/fitted_dither.hpp"
+#include "lib/input_file.hpp"
+#include "lib/picture_header.hpp"
 #include "platform/palette.hpp"
 
 namespace vortelle::tools {
@@ -36,7 +37,8 @@ float ToSrgb(float linear) {
 
 std::string TooLarge(uint64_t width, uint64_t height) {
   return "the picture is " + std::to_string(width) + " x " + std::to_string(height) +
-         " pixels, more than the 100 million this tool takes";
+         " pixels, more than the " + std::to_string(kLargestInputPixels / 1'000'000) +
+         " million this tool takes";
 }
 
 // 8-bit sRGB with straight alpha to linear light over black.
@@ -85,14 +87,38 @@ struct SurfaceDeleter {
 };
 using Surface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
-Result<LinearImage> ReadWithSdlImage(const std::vector<uint8_t>& bytes) {
+// The decoder of the format the header was read for, and no other: SDL2_image's general loader
+// would take the first format whose signature it finds anywhere in the file.
+SDL_Surface* Decode(PictureFormat format, SDL_RWops* source) {
+  switch (format) {
+    case PictureFormat::Jpeg:
+      return IMG_LoadJPG_RW(source);
+    case PictureFormat::Gif:
+      return IMG_LoadGIF_RW(source);
+    case PictureFormat::Bmp:
+      return IMG_LoadBMP_RW(source);
+    case PictureFormat::WebP:
+      return IMG_LoadWEBP_RW(source);
+    case PictureFormat::Pcx:
+      return IMG_LoadPCX_RW(source);
+    case PictureFormat::Pnm:
+      return IMG_LoadPNM_RW(source);
+    case PictureFormat::Png:
+      break;
+  }
+  return nullptr;
+}
+
+Result<LinearImage> ReadWithSdlImage(const std::vector<uint8_t>& bytes, PictureFormat format) {
   SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (source == nullptr) {
     return Error{SDL_GetError()};
   }
-  Surface loaded(IMG_Load_RW(source, 1));
+  Surface loaded(Decode(format, source));
+  SDL_RWclose(source);
   if (!loaded) {
-    Error error{std::string("not a picture in a format this tool reads (") + IMG_GetError() + ")"};
+    Error error{std::string("a damaged ") + FormatName(format) + " picture (" + IMG_GetError() +
+                ")"};
     IMG_Quit();
     return error;
   }
@@ -225,28 +251,18 @@ std::vector<uint8_t> OrderedDither(const LinearImage& image, int screen_x, int s
 }  // namespace
 
 Result<LinearImage> ReadPicture(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
-    return Error{"no such file"};
-  }
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    return Error{"not a regular file"};
-  }
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec || size > kLargestInputFile) {
-    return Error{ec ? ec.message() : "larger than 1 GiB"};
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) {
-    return Error{"cannot be read"};
-  }
-  if (bytes.empty()) {
+  Result<std::vector<uint8_t>> bytes = ReadInputFile(path, kLargestInputFile);
+  if (!bytes) return bytes.error();
+  if (bytes->empty()) {
     return Error{"the file is empty"};
   }
-  if (bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0) return ReadPng(bytes);
-  return ReadWithSdlImage(bytes);
+  Result<PictureHeader> header = ReadPictureHeader(*bytes);
+  if (!header) return header.error();
+  if (header->width * header->height > kLargestInputPixels) {
+    return Error{TooLarge(header->width, header->height)};
+  }
+  if (header->format == PictureFormat::Png) return ReadPng(*bytes);
+  return ReadWithSdlImage(*bytes, header->format);
 }
 
 Placement PlacePicture(int width, int height, Framing framing) {
@@ -318,6 +334,8 @@ images::ColourPicture PictureOnScreen(const LinearImage& scaled, const Placement
                                       Dithering dithering, float strength) {
   std::vector<uint8_t> colours;
   switch (dithering) {
+    case Dithering::Fitted:
+      return DiffuseAtPrice(scaled, placement, 0);
     case Dithering::FloydSteinberg:
       colours = DiffuseError(scaled, strength);
       break;

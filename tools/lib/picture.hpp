@@ -15,8 +15,10 @@
 
 namespace vortelle::tools {
 
-// Pictures larger than this are refused rather than taking gigabytes to convert.
-inline constexpr uint64_t kLargestInputPixels = 100'000'000;
+// Pictures larger than this are refused, from the size their file states before anything is
+// decoded, rather than taking gigabytes to convert: more than any camera's picture, and some
+// 80 times what the screen shows.
+inline constexpr uint64_t kLargestInputPixels = 50'000'000;
 
 struct LinearImage {
   int width = 0;
@@ -25,8 +27,10 @@ struct LinearImage {
 };
 
 // Reads a PNG with libpng (any colour type and depth, its gamma applied) and JPEG, GIF (the
-// first frame), BMP, WebP and the other formats SDL2_image knows with that library; the format
-// is told by the file's content. Transparent parts go over black, the screen behind a show.
+// first frame), BMP, WebP, PCX and PNM with SDL2_image's decoder of that format; the format is
+// told by the file's content. Only a regular file is read, and a picture whose header states
+// more than kLargestInputPixels pixels is refused before it is decoded. Transparent parts go
+// over black, the screen behind a show.
 platform::Result<LinearImage> ReadPicture(const std::filesystem::path& path);
 
 // How a picture whose shape is not the screen's 4:3 is put on it.
@@ -36,7 +40,12 @@ enum class Framing {
   Stretch,  // stretched to the screen in both directions
 };
 
-enum class Dithering { FloydSteinberg, Ordered, None };
+enum class Dithering {
+  Fitted,          // error diffusion in linear light that fits a slot (lib/fitted_dither.hpp)
+  FloydSteinberg,  // plain Floyd-Steinberg diffusion in sRGB values
+  Ordered,         // an 8 x 8 Bayer pattern
+  None,            // the nearest colours
+};
 
 // The 8 x 8 ordered-dither (Bayer) threshold matrix, 0 to 63.
 inline constexpr std::array<std::array<uint8_t, 8>, 8> kBayer = {{
@@ -67,7 +76,8 @@ LinearImage ScalePicture(const LinearImage& picture, const Placement& placement)
 // The whole screen: the scaled picture in the 16 colours at its place, black around it. The
 // error of Floyd-Steinberg diffusion (serpentine, in sRGB values) and the threshold of ordered
 // dithering (an 8 x 8 Bayer matrix fixed to the screen) are weighed by `strength`, 1 in full,
-// 0 plain nearest colours; the dithering stays inside the picture.
+// 0 plain nearest colours; the dithering stays inside the picture. Fitted is its diffusion
+// without regard to the file's size, whatever the strength.
 images::ColourPicture PictureOnScreen(const LinearImage& scaled, const Placement& placement,
                                       Dithering dithering, float strength);
 

@@ -9,6 +9,8 @@
 
 #include "gfx/primitives.hpp"
 #include "hosts/headless/headless_host.hpp"
+#include "lib/input_file.hpp"
+#include "lib/stroke_font.hpp"
 #include "platform/machine.hpp"
 #include "platform/rom_font.hpp"
 #include "show/screen_state.hpp"
@@ -101,6 +103,15 @@ platform::Result<images::ColourPicture> DrawSpecimen(const std::filesystem::path
   if (!IsGfnName(font)) {
     return platform::Error{"the player loads fonts only from files named NAME.GFN"};
   }
+  // Read first as a tool reads its input (a named pipe is refused, not waited on), for the note
+  // of the pixels the glyphs were drawn for.
+  constexpr uint64_t kLargestGfn = 96u * 32767u;
+  auto bytes = ReadInputFile(font, kLargestGfn);
+  if (!bytes) return bytes.error();
+  const std::string note = GfnNote(*bytes);
+  const std::string drawn_for = note == kFourByThreeNote ? "glyphs drawn for the 4:3 screen"
+                                : note == kSquareNote    ? "glyphs drawn for square pixels"
+                                                         : "";
   hosts::HeadlessHost host;
   std::ostringstream out;
   std::ostringstream err;
@@ -127,8 +138,9 @@ platform::Result<images::ColourPicture> DrawSpecimen(const std::filesystem::path
   text::SetCharSpacing(screen, kShowSpacing);
 
   Sheet sheet(machine);
-  sheet.Band(2 * kLabelHeight + 8, [&] {
+  sheet.Band((drawn_for.empty() ? 2 : 3) * kLabelHeight + 8, [&] {
     text::PrintRomText(machine, 1, 2, font.filename().string(), kPaper << 8 | kInk);
+    if (!drawn_for.empty()) text::PrintRomText(machine, 3, 2, drawn_for, kLabelColours);
     text::PrintRomText(machine, 2, 2,
                        "as a show draws it: sizes 1 to 4, upright and italic, bold and not",
                        kLabelColours);

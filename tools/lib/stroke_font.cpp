@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <string>
 
 namespace vortelle::tools {
@@ -134,6 +135,38 @@ bool OpenOneDotGap(GlyphGrid& grid) {
   return false;
 }
 
+// The lit pixels of the glyphs that leave the grid's rows with the baseline above grid row
+// `baseline`.
+int PixelsCut(const BitmapFont& font, int first, int last, int baseline) {
+  int cut = 0;
+  for (int code = first; code <= last; ++code) {
+    const auto& glyph = font.glyphs[static_cast<size_t>(code)];
+    if (code == kSpaceCode || !glyph) continue;
+    for (int y = 0; y < glyph->rows; ++y) {
+      const int gy = baseline - glyph->ascent + y;
+      if (gy >= 0 && gy < kGlyphGrid) continue;
+      for (int x = 0; x < glyph->columns; ++x) cut += glyph->Lit(x, y) ? 1 : 0;
+    }
+  }
+  return cut;
+}
+
+// The baseline that cuts the fewest lit pixels off at the top and the bottom; of equals, the
+// one nearest to `preferred`.
+int FewestCut(const BitmapFont& font, int first, int last, int preferred) {
+  int best = preferred;
+  int best_cut = PixelsCut(font, first, last, preferred);
+  for (int baseline = 0; baseline <= kGlyphGrid; ++baseline) {
+    const int cut = PixelsCut(font, first, last, baseline);
+    if (cut < best_cut ||
+        (cut == best_cut && std::abs(baseline - preferred) < std::abs(best - preferred))) {
+      best = baseline;
+      best_cut = cut;
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 PlacedGlyphs PlaceGlyphs(const BitmapFont& font, int first, int last) {
@@ -155,6 +188,7 @@ PlacedGlyphs PlaceGlyphs(const BitmapFont& font, int first, int last) {
   baseline = std::min(baseline, kGlyphGrid - 1 - ink_bottom);
   baseline = std::max(baseline, -ink_top);
   baseline = std::clamp(baseline, 0, kGlyphGrid);
+  if (ink_bottom - ink_top + 1 > kGlyphGrid) baseline = FewestCut(font, first, last, baseline);
   placed.baseline_row = baseline;
 
   for (int code = first; code <= last; ++code) {
@@ -179,6 +213,47 @@ PlacedGlyphs PlaceGlyphs(const BitmapFont& font, int first, int last) {
     if (clipped) placed.clipped_codes.push_back(code);
   }
   return placed;
+}
+
+bool BoldFillsACounter(const GlyphGrid& grid) {
+  // Blank areas joined side by side; those that reach the edge of the grid are outside.
+  std::array<std::array<int, kGlyphGrid>, kGlyphGrid> area{};
+  for (auto& row : area) row.fill(-1);
+  int areas = 0;
+  for (int y0 = 0; y0 < kGlyphGrid; ++y0) {
+    for (int x0 = 0; x0 < kGlyphGrid; ++x0) {
+      if (grid[y0][x0] || area[y0][x0] >= 0) continue;
+      std::vector<std::pair<int, int>> stack{{x0, y0}};
+      std::vector<std::pair<int, int>> pixels;
+      area[y0][x0] = areas;
+      bool outside = false;
+      while (!stack.empty()) {
+        auto [x, y] = stack.back();
+        stack.pop_back();
+        pixels.push_back({x, y});
+        outside = outside || x == 0 || y == 0 || x == kGlyphGrid - 1 || y == kGlyphGrid - 1;
+        for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+          const int nx = x + dx;
+          const int ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= kGlyphGrid || ny >= kGlyphGrid) continue;
+          if (!grid[ny][nx] && area[ny][nx] < 0) {
+            area[ny][nx] = areas;
+            stack.push_back({nx, ny});
+          }
+        }
+      }
+      ++areas;
+      if (outside) continue;
+      // A counter: bold fills a pixel that has ink to its left, above, or above and left.
+      const bool filled = std::all_of(pixels.begin(), pixels.end(), [&](auto p) {
+        const auto [x, y] = p;
+        return (x > 0 && grid[y][x - 1]) || (y > 0 && grid[y - 1][x]) ||
+               (x > 0 && y > 0 && grid[y - 1][x - 1]);
+      });
+      if (filled) return true;
+    }
+  }
+  return false;
 }
 
 bool OpenDotGaps(GlyphGrid& grid) {
@@ -254,7 +329,7 @@ int GfnRecordLength(const std::array<std::vector<Bar>, kLastGfnCode + 1>& stroke
 }
 
 platform::Result<std::vector<uint8_t>> EncodeGfn(
-    const std::array<std::vector<Bar>, kLastGfnCode + 1>& strokes) {
+    const std::array<std::vector<Bar>, kLastGfnCode + 1>& strokes, std::string_view note) {
   for (const auto& bars : strokes) {
     if (bars.size() > static_cast<size_t>(kMostStrokes)) {
       return platform::Error{"a glyph of more than " + std::to_string(kMostStrokes) + " strokes"};
@@ -263,6 +338,9 @@ platform::Result<std::vector<uint8_t>> EncodeGfn(
   const int record_length = GfnRecordLength(strokes);
   const auto length = static_cast<size_t>(record_length);
   std::string header = std::to_string(record_length) + "\r\n";
+  if (!note.empty() && header.size() + note.size() + 2 <= length) {
+    header += std::string(note) + "\r\n";
+  }
   header.resize(length, ' ');
   std::vector<uint8_t> file(header.begin(), header.end());
   auto point = [](int x, int y) { return static_cast<uint8_t>((y << 4) | x); };
@@ -282,6 +360,22 @@ platform::Result<std::vector<uint8_t>> EncodeGfn(
     file.insert(file.end(), record.begin(), record.end());
   }
   return file;
+}
+
+}  // namespace vortelle::tools
+
+namespace vortelle::tools {
+
+std::string GfnNote(const std::vector<uint8_t>& gfn) {
+  // The number and its line end, then the note up to its own line end.
+  const auto end = std::find(gfn.begin(), gfn.end(), '\n');
+  if (end == gfn.end()) return {};
+  const auto note_end = std::find(end + 1, gfn.end(), '\r');
+  std::string note(end + 1, note_end);
+  const bool printable =
+      std::all_of(note.begin(), note.end(), [](char c) { return c >= ' ' && c <= '~'; });
+  return note_end != gfn.end() && printable && !note.empty() && note[0] != ' ' ? note
+                                                                               : std::string();
 }
 
 }  // namespace vortelle::tools

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/result.hpp"
@@ -45,6 +46,8 @@ struct BitmapFont {
   std::string name;
   int ascent = 0;
   int descent = 0;
+  bool scalable = false;   // drawn from outlines, at any size
+  std::vector<int> sizes;  // a bitmap font's own sizes, in pixels
   std::array<std::optional<BitmapGlyph>, kLastGfnCode + 1> glyphs;
 };
 
@@ -69,9 +72,10 @@ struct PlacedGlyphs {
 // Places the glyphs of codes first to last on the grid, each with its leftmost lit pixel in
 // column 0. The baseline goes under row `ascent - 1` of the font's line, so that a line of the
 // font starts at the top of the cell; when the lit pixels of the glyphs would then leave the
-// grid at the top or the bottom, the baseline moves so that they fit. What fits in no way (a
-// glyph wider than 16 pixels, or glyphs taller than 16 from the highest to the lowest) is cut
-// off, and the glyph is named in clipped_codes.
+// grid at the top or the bottom, the baseline moves so that they fit. When glyphs reach more
+// than 16 rows from the highest to the lowest, the baseline goes where the fewest lit pixels
+// are cut off (so the descenders of g, j, p, q and y stay, and the tops of a few tall signs
+// go); what is cut off, there or past column 15, names its glyph in clipped_codes.
 PlacedGlyphs PlaceGlyphs(const BitmapFont& font, int first, int last);
 
 // Bold text thickens every stroke one pixel to the right and downwards, which closes a gap of one
@@ -81,6 +85,11 @@ PlacedGlyphs PlaceGlyphs(const BitmapFont& font, int first, int last);
 // loses its top row there; for a dot below, which stands on the baseline, the part above loses
 // its last row there. Returns whether the glyph changed.
 bool OpenDotGaps(GlyphGrid& grid);
+
+// Whether bold text fills a counter of the glyph whole: bold thickens every stroke one pixel to
+// the right and downwards at size 1, so an enclosed blank area one row or one column across (the
+// eye of an e drawn small, the loops of an 8) turns to ink.
+bool BoldFillsACounter(const GlyphGrid& grid);
 
 // Covers exactly the lit pixels with bars: of the maximal horizontal and vertical runs, the one
 // that covers the most pixels not yet covered is taken until none is left; longer runs win ties,
@@ -93,8 +102,17 @@ std::vector<Bar> CoverWithBars(const GlyphGrid& grid);
 // a glyph. The space has no points; the byte where its first point would stand holds 3, the
 // width the player gives the space anyway (the character spacing in force when it loads a font).
 // Fails when a glyph has more than kMostStrokes strokes.
+// The notes an outline font's file carries: the pixels its glyphs were drawn for.
+inline constexpr const char* kFourByThreeNote = "aspect 4:3";
+inline constexpr const char* kSquareNote = "aspect square";
+
+// `note`, when it fits the header record after the line end, is written there: the player reads
+// only the number.
 platform::Result<std::vector<uint8_t>> EncodeGfn(
-    const std::array<std::vector<Bar>, kLastGfnCode + 1>& strokes);
+    const std::array<std::vector<Bar>, kLastGfnCode + 1>& strokes, std::string_view note = {});
+
+// The note EncodeGfn wrote into a GFN file's header record, if any.
+std::string GfnNote(const std::vector<uint8_t>& gfn);
 
 // The record length EncodeGfn uses for these glyphs.
 int GfnRecordLength(const std::array<std::vector<Bar>, kLastGfnCode + 1>& strokes);
