@@ -20,9 +20,6 @@ constexpr const char* kHerculesPrompt = "Press any key to end.";
 constexpr const char* kFatalPrompt = "Hit any key to return to system";
 // The run-time library prints in white on black in the graphics mode.
 constexpr uint16_t kErrorColours = 0x000F;
-// EndShow's reason when a wait saw Esc or the left button; any other reason is the end of the
-// script.
-constexpr std::string_view kEscapeReason = "Esc or left mouse button";
 }  // namespace
 
 int Player::Run() {
@@ -71,7 +68,7 @@ std::optional<Player::Ending> Player::RunPass(int pass) {
 
 Player::Ending Player::EndedExit(const show::ShowEnded& ended) {
   const ShowEnding kind =
-      ended.reason == kEscapeReason ? ShowEnding::Escape : ShowEnding::EndOfScript;
+      ended.cause == show::ShowEnded::Cause::Viewer ? ShowEnding::Escape : ShowEnding::EndOfScript;
   return {kind, kExitOk, ended.reason.empty() ? "end of script" : ended.reason};
 }
 

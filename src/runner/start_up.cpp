@@ -151,9 +151,9 @@ void EndShowScreen(platform::Machine& machine) {
   console.Locate(10, 1);
 }
 
-void EndShow(platform::Machine& machine, std::string reason) {
+void EndShow(platform::Machine& machine, std::string reason, show::ShowEnded::Cause cause) {
   EndShowScreen(machine);
-  throw show::ShowEnded{std::move(reason)};
+  throw show::ShowEnded{std::move(reason), cause};
 }
 
 std::string ScriptNameFromTail(std::string_view tail) {

@@ -7,6 +7,7 @@
 #include "platform/machine.hpp"
 #include "runner/show.hpp"
 #include "show/screen_state.hpp"
+#include "show/show_errors.hpp"
 #include "show/show_settings.hpp"
 #include "text/gfn_font.hpp"
 
@@ -56,7 +57,8 @@ void SetScreenGeometry(show::ScreenState& screen);
 
 // The orderly way out: text mode, cleared screen, grey on black, cursor at row 10, column 1;
 // then the show ends with exit code 0. `reason` goes to the run log.
-[[noreturn]] void EndShow(platform::Machine& machine, std::string reason = "end of script");
+[[noreturn]] void EndShow(platform::Machine& machine, std::string reason = "end of script",
+                          show::ShowEnded::Cause cause = show::ShowEnded::Cause::EndOfScript);
 // EndShow's screen steps alone, for the other endings that leave like it.
 void EndShowScreen(platform::Machine& machine);
 

@@ -10,6 +10,8 @@ namespace {
 constexpr int16_t kPointerX = 40;
 constexpr int16_t kPointerY = 10;
 constexpr int32_t kTicksPerSecond = 18;  // the show counts a second as 18 ticks
+// How the run log tells a show the viewer ended during a wait.
+constexpr const char* kViewerEnds = "Esc or left mouse button";
 }  // namespace
 
 uint32_t ReadTicks(platform::Machine& machine) { return machine.ReadTicks(); }
@@ -60,7 +62,8 @@ void PauseForInput(platform::Machine& machine, const MouseLayer& mouse, int16_t 
   }
   while (key.empty()) {
     key = PollInput(machine, mouse);
-    if (key.size() == 1 && key[0] == kEscape) EndShow(machine, "Esc or left mouse button");
+    if (key.size() == 1 && key[0] == kEscape)
+      EndShow(machine, kViewerEnds, show::ShowEnded::Cause::Viewer);
     if (key.empty()) machine.Idle(WaitKind::Input);
   }
   if (mouse_on) MouseHide(machine, mouse);
@@ -72,7 +75,8 @@ void DelaySeconds(platform::Machine& machine, const MouseLayer& mouse, int16_t n
   for (;;) {
     if (static_cast<int64_t>(ReadTicks(machine)) >= target) return;
     std::string key = PollInput(machine, mouse);
-    if (key.size() == 1 && key[0] == kEscape) EndShow(machine, "Esc or left mouse button");
+    if (key.size() == 1 && key[0] == kEscape)
+      EndShow(machine, kViewerEnds, show::ShowEnded::Cause::Viewer);
     if (!key.empty()) {
       // The next test ends the delay, in this same tick.
       target = ReadTicks(machine);

@@ -15,8 +15,11 @@ struct ShowExit {
 
 // EndShow: the end of the script, or Esc / the left button during a wait. Exit code 0.
 struct ShowEnded : ShowExit {
-  explicit ShowEnded(std::string reason = {}) : reason(std::move(reason)) {}
+  enum class Cause { EndOfScript, Viewer };  // the script ran out, or Esc / the left button
+  explicit ShowEnded(std::string reason = {}, Cause cause = Cause::EndOfScript)
+      : reason(std::move(reason)), cause(cause) {}
   std::string reason;  // for the run log: "end of script", "Esc or left mouse button"
+  Cause cause = Cause::EndOfScript;
 };
 
 // RestartShow (LOOP): start-up runs again from its first step.
