@@ -10,8 +10,14 @@ std::string FormatDiagnostic(const Diagnostic& diagnostic, std::string_view raw_
   static constexpr std::array<const char*, 3> kSeverities = {"error", "warning", "note"};
   std::string text = diagnostic.file;
   if (diagnostic.line > 0) {
-    text += ":" + std::to_string(diagnostic.line);
-    if (diagnostic.column > 0) text += ":" + std::to_string(diagnostic.column);
+    // Appended piece by piece: g++ 12 at -O3 misreads ":" + std::to_string(...) as an
+    // overlapping copy.
+    text += ':';
+    text += std::to_string(diagnostic.line);
+    if (diagnostic.column > 0) {
+      text += ':';
+      text += std::to_string(diagnostic.column);
+    }
   }
   text += ": ";
   text += kSeverities[static_cast<size_t>(diagnostic.severity)];
