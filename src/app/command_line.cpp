@@ -494,7 +494,11 @@ platform::MachineOptions MachineOptionsFor(const AppOptions& options, std::ostre
 Outcome<AppOptions> ParseCommandLine(int argc, const char* const* argv) {
   AppOptions options;
   TypedOptions typed;
-  CLI::App cli{"Plays a picture show script on an emulated EGA/VGA PC.", "vortelle"};
+  CLI::App cli{
+      "Plays a picture show script on an emulated EGA/VGA PC. SCRIPT may also be the show's "
+      "folder or a zip of it. An option's value follows it or an equals sign (--keys=SPACE@200), "
+      "one value each time the option is given.",
+      "vortelle"};
   Declare(cli, typed, options);
   VORTELLE_TRY(ParseArguments(cli, argc, argv));
   typed.directory_given = cli.count("--directory") > 0;
