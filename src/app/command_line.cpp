@@ -53,6 +53,7 @@ std::string JoinNames(const std::vector<std::string>& names) {
 // The command line as typed: what the options that take a value were given, before it is
 // checked, and whether the options that decide where the show is were given at all.
 struct TypedOptions {
+  std::string script_choice;
   std::string directory;
   bool directory_given = false;
   std::string root;
@@ -85,8 +86,13 @@ std::vector<std::string> FormatNames() {
 void DeclareShow(CLI::App& cli, TypedOptions& typed, AppOptions& options) {
   cli.add_option("SCRIPT", options.script,
                  "The show script (default VORTELLE.SPT), found whatever the case of its name. "
-                 "A path to a script elsewhere plays the show in that script's directory")
+                 "A path to a script elsewhere plays the show in that script's directory; a "
+                 "folder or a .zip of a show plays the show in it")
       ->type_name("FILE");
+  cli.add_option("--script", typed.script_choice,
+                 "With a folder or a zip that holds several scripts: the one to play, by its path "
+                 "in it or its name")
+      ->type_name("NAME");
   cli.add_option("-C,--directory", typed.directory,
                  "Play the show in DIR: its pictures and font are read from there")
       ->type_name("DIR");
@@ -119,11 +125,13 @@ void DeclareRun(CLI::App& cli, TypedOptions& typed) {
       ->type_name("FILE");
   cli.add_option("--screenshot-at", typed.screenshots_at,
                  "Write the screen as a PNG when the tick count first reaches TICK; repeatable")
-      ->type_name("TICK=FILE");
+      ->type_name("TICK=FILE")
+      ->allow_extra_args(false);
   cli.add_option("--keys", typed.keys,
                  "With --headless or --record: scripted input, EVENT@TICK items separated by "
-                 "commas, such as SPACE@200,LEFT@300-310")
-      ->type_name("LIST");
+                 "commas, such as SPACE@200,LEFT@300-310; repeatable")
+      ->type_name("LIST")
+      ->allow_extra_args(false);
   cli.add_option("--pause-ticks", typed.pause_ticks,
                  "With --headless or --record: a wait for input that gets none within N ticks "
                  "goes on as if a key were pressed (default " +
@@ -326,8 +334,45 @@ Outcome<void> Validate(const TypedOptions& typed, AppOptions& options) {
 
 // Resolving: where the show is, what the emulated drive C: holds, and the lists.
 
-// Where the show is: the demo's directory, -C, or the directory of a script named by its path.
+// A show given as its folder or its zip: the script --script names, its only one, or, in the
+// window, the one the viewer chooses; headless, several are a usage error that names them.
+Outcome<void> ResolveShowSource(const TypedOptions& typed, ShowSource source, AppOptions& options) {
+  const std::string shown = platform::EscapeUnprintable(source.given);
+  if (source.files && !typed.root.empty()) {
+    return UsageError("--root goes with a show on the disk, not with a zip (" + shown + ")");
+  }
+  if (source.scripts.empty()) return Failure(shown + " holds no show script (a .SPT file)");
+  std::optional<std::string> chosen;
+  if (!typed.script_choice.empty()) {
+    chosen = MatchScript(source.scripts, typed.script_choice);
+    if (!chosen) {
+      return UsageError("--script " + platform::EscapeUnprintable(typed.script_choice) + ": " +
+                        shown + " holds no such script; it holds " + ListScripts(source.scripts));
+    }
+  } else if (source.scripts.size() == 1) {
+    chosen = source.scripts.front();
+  }
+  options.source = std::move(source);
+  if (chosen) {
+    PlayScriptOf(*options.source, *chosen, options);
+    return {};
+  }
+  if (options.headless || options.check) {
+    return UsageError(shown + " holds " + std::to_string(options.source->scripts.size()) +
+                      " scripts: " + ListScripts(options.source->scripts) +
+                      "; choose one with --script NAME");
+  }
+  options.choose_script = true;
+  return {};
+}
+
+// Where the show is: the demo's directory, -C, the folder or the zip given as the show, or the
+// directory of a script named by its path.
 Outcome<void> ResolveDirectory(const TypedOptions& typed, AppOptions& options) {
+  if (!typed.script_choice.empty() && (typed.demo || typed.directory_given)) {
+    return UsageError("--script goes with a show given as a folder or a zip, not with " +
+                      std::string(typed.demo ? "--demo" : "-C"));
+  }
   if (typed.demo) {
     platform::Result<std::filesystem::path> demo_directory = FindDemoDirectory();
     if (!demo_directory) return Failure("--demo: " + demo_directory.error().message);
@@ -335,6 +380,11 @@ Outcome<void> ResolveDirectory(const TypedOptions& typed, AppOptions& options) {
   } else if (typed.directory_given) {
     options.directory = typed.directory;
   } else {
+    VORTELLE_TRY_ASSIGN(std::optional<ShowSource> source, OpenShowSource(options.script));
+    if (source) return ResolveShowSource(typed, std::move(*source), options);
+    if (!typed.script_choice.empty()) {
+      return UsageError("--script goes with a show given as a folder or a zip");
+    }
     // A script named by its path, as a file manager or a shell's completion gives it, plays in
     // its own directory, where its pictures and font are; a missing one is reported with the
     // script, before the show.
@@ -435,6 +485,7 @@ platform::MachineOptions MachineOptionsFor(const AppOptions& options, std::ostre
   machine_options.speed = options.speed;
   machine_options.directory = options.directory;
   machine_options.root = options.root;
+  machine_options.files = options.files;
   machine_options.out = &out;
   machine_options.err = &err;
   return machine_options;
@@ -443,7 +494,11 @@ platform::MachineOptions MachineOptionsFor(const AppOptions& options, std::ostre
 Outcome<AppOptions> ParseCommandLine(int argc, const char* const* argv) {
   AppOptions options;
   TypedOptions typed;
-  CLI::App cli{"Plays a picture show script on an emulated EGA/VGA PC.", "vortelle"};
+  CLI::App cli{
+      "Plays a picture show script on an emulated EGA/VGA PC. SCRIPT may also be the show's "
+      "folder or a zip of it. An option's value follows it or an equals sign (--keys=SPACE@200), "
+      "one value each time the option is given.",
+      "vortelle"};
   Declare(cli, typed, options);
   VORTELLE_TRY(ParseArguments(cli, argc, argv));
   typed.directory_given = cli.count("--directory") > 0;

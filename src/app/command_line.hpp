@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/exit.hpp"
+#include "app/show_source.hpp"
 #include "hosts/headless/headless_host.hpp"
 #include "hosts/headless/scripted_input.hpp"
 #include "hosts/recorder/record_format.hpp"
@@ -25,6 +27,12 @@ struct AppOptions {
   std::filesystem::path directory = ".";
   // The folder the emulated drive C: stands for (empty: the show's directory).
   std::filesystem::path root;
+  // A show given as its folder or its zip archive; the zip's files, read into memory, which the
+  // drive C: then holds (`directory` a folder below their root). When the source holds several
+  // scripts and none was named, the window lets the viewer choose (ChooseScript).
+  std::optional<ShowSource> source;
+  std::shared_ptr<const platform::MemoryTree> files;
+  bool choose_script = false;
   bool headless = false;
   // The window: square pixels instead of the 4:3 picture, the starting size in whole steps (0:
   // the largest that fits the desktop), full screen from the start.

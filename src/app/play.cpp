@@ -32,7 +32,7 @@ Outcome<std::string> CheckShowFiles(const AppOptions& options) {
   // link out of the show's folder); a name that is not there is said here.
   std::ostringstream refusal;
   const platform::Dos dos(options.directory, platform::Dos::kDefaultFreeMemory, options.root,
-                          &refusal);
+                          &refusal, options.files);
   const std::string script = runner::ScriptNameFromTail(options.script);
   if (!dos.Open(script)) {
     if (!refusal.str().empty()) return Exit{runner::kExitShowFailure, refusal.str()};

@@ -123,12 +123,49 @@ std::optional<fs::path> FindDosEntry(const fs::path& directory, std::string_view
   return directory / matches.front();
 }
 
-Dos::Dos(fs::path current_directory, int64_t free_memory, fs::path root, std::ostream* err)
-    : current_directory_(RealDirectory(current_directory)),
-      root_(root.empty() ? current_directory_ : RealDirectory(root)),
-      err_(err),
-      total_memory_(free_memory) {
+std::vector<std::string> RegularFileNames(const fs::path& directory, int most_seen) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  int seen = 0;
+  for (fs::directory_iterator it(directory, ec), end; !ec && it != end && ++seen <= most_seen;
+       it.increment(ec)) {
+    std::error_code type_ec;
+    if (it->is_regular_file(type_ec)) names.push_back(it->path().filename().string());
+  }
+  return names;
+}
+
+Dos::Dos(fs::path current_directory, int64_t free_memory, fs::path root, std::ostream* err,
+         std::shared_ptr<const MemoryTree> files)
+    : err_(err), files_(std::move(files)), total_memory_(free_memory) {
+  if (files_) {
+    root_ = files_->Root();
+    current_directory_ = current_directory.lexically_normal();
+    if (!IsBeneath(current_directory_, root_) || !IsDirectory(current_directory_)) {
+      current_directory_ = root_;
+    }
+    return;
+  }
+  current_directory_ = RealDirectory(current_directory);
+  root_ = root.empty() ? current_directory_ : RealDirectory(root);
   if (!IsBeneath(current_directory_, root_)) root_ = current_directory_;
+}
+
+bool Dos::IsDirectory(const fs::path& path) const {
+  if (files_) return files_->KindOf(path) == MemoryTree::Kind::Directory;
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
+std::optional<fs::path> Dos::FindEntry(const fs::path& directory, std::string_view part) const {
+  return files_ ? files_->Find(directory, part) : FindDosEntry(directory, part);
+}
+
+std::vector<std::string> Dos::FileNames(const fs::path& directory, int most_seen) const {
+  if (!files_) return RegularFileNames(directory, most_seen);
+  std::vector<std::string> names = files_->Names(directory, /*files_only=*/true);
+  if (names.size() > static_cast<size_t>(std::max(most_seen, 0))) names.resize(most_seen);
+  return names;
 }
 
 Result<fs::path> Dos::Step(const fs::path& dir, std::string_view part) const {
@@ -137,8 +174,10 @@ Result<fs::path> Dos::Step(const fs::path& dir, std::string_view part) const {
     if (dir == root_) return Refusal("\"..\" climbs above the show's folder " + root_.string());
     return dir.parent_path();
   }
-  std::optional<fs::path> entry = FindDosEntry(dir, part);
+  std::optional<fs::path> entry = FindEntry(dir, part);
   if (!entry) return DosFailure(DosError::FileNotFound);
+  // A folder in memory has no links: its paths are real already.
+  if (files_) return *entry;
   std::error_code ec;
   fs::path real = fs::canonical(*entry, ec);
   // A symbolic link that leads nowhere is as missing as the file it names.
@@ -158,8 +197,7 @@ Result<DosPlace> Dos::PlaceOf(std::string_view name) const {
   for (size_t i = 0; i + 1 < split.parts.size(); ++i) {
     const NameParts::Part& part = split.parts[i];
     Result<fs::path> next = Step(dir, part.text);
-    std::error_code ec;
-    if (next && fs::is_directory(*next, ec)) {
+    if (next && IsDirectory(*next)) {
       dir = std::move(*next);
       continue;
     }
@@ -199,10 +237,17 @@ Result<fs::path> Dos::Resolve(std::string_view name) const {
 int32_t Dos::FindFileSize(std::string_view name) const {
   Result<fs::path> path = Locate(name);
   if (!path) return -1;
-  std::error_code ec;
-  if (!fs::is_regular_file(*path, ec)) return -1;
-  uintmax_t size = fs::file_size(*path, ec);
-  if (ec) return -1;
+  uintmax_t size = 0;
+  if (files_) {
+    const std::optional<size_t> in_memory = files_->FileSize(*path);
+    if (!in_memory) return -1;
+    size = *in_memory;
+  } else {
+    std::error_code ec;
+    if (!fs::is_regular_file(*path, ec)) return -1;
+    size = fs::file_size(*path, ec);
+    if (ec) return -1;
+  }
   return static_cast<int32_t>(
       std::min<uintmax_t>(size, static_cast<uintmax_t>(std::numeric_limits<int32_t>::max())));
 }
@@ -210,7 +255,9 @@ int32_t Dos::FindFileSize(std::string_view name) const {
 Result<ReadOnlyFile> Dos::Open(std::string_view name) const {
   Result<fs::path> path = Locate(name);
   if (!path) return Report(name, path.error());
-  Result<ReadOnlyFile> file = ReadOnlyFile::OpenBeneath(root_, path->lexically_relative(root_));
+  Result<ReadOnlyFile> file =
+      files_ ? files_->Open(*path)
+             : ReadOnlyFile::OpenBeneath(root_, path->lexically_relative(root_));
   if (!file) return Report(name, file.error());
   return file;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dos_error.hpp"
+#include "platform/memory_tree.hpp"
 #include "platform/regular_file.hpp"
 #include "platform/result.hpp"
 
@@ -44,6 +45,10 @@ class DosBlock {
 std::optional<std::filesystem::path> FindDosEntry(const std::filesystem::path& directory,
                                                   std::string_view part);
 
+// The names of the regular files among the first `most_seen` entries of `directory`, in the
+// order the host lists them; links are followed to see what they lead to.
+std::vector<std::string> RegularFileNames(const std::filesystem::path& directory, int most_seen);
+
 // Where a DOS name's last part is looked up: the directory its leading parts lead to, and the
 // two halves of the name as written. "C:\PICS\PHOTO.PCX" is {root/Pics, "C:\PICS\",
 // "PHOTO.PCX"}.
@@ -63,6 +68,9 @@ struct DosPlace {
 // a symbolic link that leads out of it is not followed. A name that would leave the root, or
 // that holds control characters, is not found, and the reason goes to the error stream. Only
 // regular files are ever opened: a pipe, a device or a socket is not found either.
+//
+// The drive may instead hold a folder read into memory (a show read from an archive): the same
+// names reach the same files by the same rules, and nothing on the disk is read.
 class Dos {
  public:
   // Enough for all ten picture slots holding the largest file a slot takes (65,536 bytes each),
@@ -73,9 +81,11 @@ class Dos {
 
   // `root` empty: the current directory is the root. A root that does not hold the current
   // directory is replaced by the current directory. `err` (none: quiet) hears why a name was
-  // refused.
+  // refused. With `files`, the drive holds them: `root` is ignored, the root is files->Root(),
+  // and `current_directory` a folder below it.
   explicit Dos(std::filesystem::path current_directory, int64_t free_memory = kDefaultFreeMemory,
-               std::filesystem::path root = {}, std::ostream* err = nullptr);
+               std::filesystem::path root = {}, std::ostream* err = nullptr,
+               std::shared_ptr<const MemoryTree> files = nullptr);
 
   const std::filesystem::path& CurrentDirectory() const { return current_directory_; }
   const std::filesystem::path& Root() const { return root_; }
@@ -92,6 +102,14 @@ class Dos {
   // refused on the way is FileNotFound with the reason, as Open tells it; a name with no last
   // part ("", "\", "C:") is FileNotFound.
   Result<DosPlace> PlaceOf(std::string_view name) const;
+
+  // What the drive holds, for the words about a file that is not there: whether a path Resolve
+  // or PlaceOf gave is a directory, the entry of such a directory that one part of a name
+  // names (as FindDosEntry), and the RegularFileNames of one.
+  bool IsDirectory(const std::filesystem::path& path) const;
+  std::optional<std::filesystem::path> FindEntry(const std::filesystem::path& directory,
+                                                 std::string_view part) const;
+  std::vector<std::string> FileNames(const std::filesystem::path& directory, int most_seen) const;
 
   // Opens the regular file a DOS name refers to. Failures as ReadFile's.
   Result<ReadOnlyFile> Open(std::string_view name) const;
@@ -124,6 +142,7 @@ class Dos {
   std::filesystem::path current_directory_;
   std::filesystem::path root_;
   std::ostream* err_ = nullptr;
+  std::shared_ptr<const MemoryTree> files_;  // none: the drive is a folder of the disk
   int64_t total_memory_;
   std::shared_ptr<int64_t> in_use_ = std::make_shared<int64_t>(0);
 };

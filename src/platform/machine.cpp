@@ -14,7 +14,7 @@ constexpr uint64_t kFreeChunkAccesses = 1u << 20;
 Machine::Machine(Host& host, const MachineOptions& options)
     : host_(host),
       mouse_(options.mouse_installed),
-      dos_(options.directory, options.free_memory, options.root, options.err),
+      dos_(options.directory, options.free_memory, options.root, options.err, options.files),
       bios_(options.adapter),
       out_(options.out),
       err_(options.err),

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 #include "platform/clock.hpp"
 #include "platform/console.hpp"
@@ -33,6 +34,9 @@ struct MachineOptions {
   std::filesystem::path directory = ".";
   // The folder the emulated drive is rooted at (empty: `directory`); it must hold `directory`.
   std::filesystem::path root;
+  // A show read into memory, which the drive holds instead (`directory` a folder below its
+  // root, `root` unused).
+  std::shared_ptr<const MemoryTree> files;
   std::ostream* out = &std::cout;  // where messages for a person go
   std::ostream* err = &std::cerr;  // where failures go
 };

@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -112,12 +113,17 @@ Error NotRegular(mode_t mode) {
 
 }  // namespace
 
-ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      memory_(std::move(other.memory_)),
+      memory_read_(other.memory_read_) {}
 
 ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = std::exchange(other.fd_, -1);
+    memory_ = std::move(other.memory_);
+    memory_read_ = other.memory_read_;
   }
   return *this;
 }
@@ -157,7 +163,19 @@ Result<ReadOnlyFile> ReadOnlyFile::OpenBeneath(const fs::path& root, const fs::p
   return ReadOnlyFile(file.release());
 }
 
+ReadOnlyFile ReadOnlyFile::InMemory(std::shared_ptr<const std::vector<uint8_t>> bytes) {
+  ReadOnlyFile file;
+  file.memory_ = std::move(bytes);
+  return file;
+}
+
 Result<size_t> ReadOnlyFile::Read(std::span<uint8_t> bytes) {
+  if (memory_) {
+    const size_t got = std::min(bytes.size(), memory_->size() - memory_read_);
+    std::copy_n(memory_->begin() + static_cast<std::ptrdiff_t>(memory_read_), got, bytes.begin());
+    memory_read_ += got;
+    return got;
+  }
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t got = ::read(fd_, bytes.data() + done, bytes.size() - done);

@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
+#include <vector>
 
 #include "platform/result.hpp"
 
@@ -28,6 +30,9 @@ class ReadOnlyFile {
   static Result<ReadOnlyFile> OpenBeneath(const std::filesystem::path& root,
                                           const std::filesystem::path& relative);
 
+  // A file held in memory (a show read from an archive), read as a file on the disk is.
+  static ReadOnlyFile InMemory(std::shared_ptr<const std::vector<uint8_t>> bytes);
+
   // Reads up to bytes.size() bytes; fewer only at the end of the file. Fails on a read error.
   Result<size_t> Read(std::span<uint8_t> bytes);
 
@@ -35,6 +40,8 @@ class ReadOnlyFile {
   explicit ReadOnlyFile(int fd) : fd_(fd) {}
   void Close();
   int fd_ = -1;
+  std::shared_ptr<const std::vector<uint8_t>> memory_;  // in place of fd_
+  size_t memory_read_ = 0;
 };
 
 }  // namespace vortelle::platform

@@ -30,21 +30,14 @@ std::string Shown(const fs::path& directory) {
   return text;
 }
 
-}  // namespace
-
-std::string NearestName(const fs::path& directory, std::string_view name) {
+// The one of `files` nearest to `name`, as NearestName chooses.
+std::string Nearest(std::vector<std::string> files, std::string_view name) {
   // Short names are all near one another.
   if (name.size() <= kMostSlips) return {};
   std::string best;
   std::string best_key;  // `best` in capitals: the order among names as near
   size_t best_distance = kMostSlips + 1;
-  std::error_code ec;
-  int seen = 0;
-  for (fs::directory_iterator it(directory, ec), end;
-       !ec && it != end && ++seen <= kMostEntriesCompared; it.increment(ec)) {
-    std::error_code type_ec;
-    if (!it->is_regular_file(type_ec)) continue;
-    std::string entry = it->path().filename().string();
+  for (std::string& entry : files) {
     // The name itself, refused, is no other name it could have meant.
     if (platform::EqualsIgnoringAsciiCase(entry, name)) continue;
     const size_t distance = platform::SpellingDistance(entry, name);
@@ -59,17 +52,23 @@ std::string NearestName(const fs::path& directory, std::string_view name) {
   return best;
 }
 
+}  // namespace
+
+std::string NearestName(const fs::path& directory, std::string_view name) {
+  return Nearest(platform::RegularFileNames(directory, kMostEntriesCompared), name);
+}
+
 std::string NearestDosName(const platform::Dos& dos, std::string_view name) {
   const platform::Result<platform::DosPlace> place = dos.PlaceOf(name);
   if (!place) return {};
-  const std::string nearest = NearestName(place->directory, place->last);
+  const std::string nearest =
+      Nearest(dos.FileNames(place->directory, kMostEntriesCompared), place->last);
   return nearest.empty() ? nearest : place->leading + nearest;
 }
 
 std::string DescribeFileProblem(const platform::Dos& dos, std::string_view name) {
   if (name.empty()) return "no file name";
-  std::error_code ec;
-  if (!fs::is_directory(dos.CurrentDirectory(), ec)) {
+  if (!dos.IsDirectory(dos.CurrentDirectory())) {
     return "the directory " + Shown(dos.CurrentDirectory()) + " is not found";
   }
   if (dos.Resolve(name)) return {};
@@ -81,9 +80,10 @@ std::string DescribeFileProblem(const platform::Dos& dos, std::string_view name)
     return missing ? place.error().message : std::string();
   }
   // The name is there, only refused.
-  if (place->last == ".." || platform::FindDosEntry(place->directory, place->last)) return {};
+  if (place->last == ".." || dos.FindEntry(place->directory, place->last)) return {};
   std::string why = "not found in " + Shown(place->directory);
-  const std::string nearest = NearestName(place->directory, place->last);
+  const std::string nearest =
+      Nearest(dos.FileNames(place->directory, kMostEntriesCompared), place->last);
   if (!nearest.empty()) why += "; " + platform::EscapeUnprintable(nearest) + " is there";
   return why;
 }
@@ -92,17 +92,12 @@ std::string OtherFontsHint(const platform::Dos& dos, std::string_view font_file)
   constexpr size_t kMostNamed = 3;
   if (dos.Resolve(font_file)) return {};
   std::vector<std::string> fonts;
-  std::error_code ec;
-  int seen = 0;
-  for (fs::directory_iterator it(dos.CurrentDirectory(), ec), end;
-       !ec && it != end && ++seen <= kMostEntriesCompared; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
+  for (std::string& name : dos.FileNames(dos.CurrentDirectory(), kMostEntriesCompared)) {
     if (name.size() <= 4 ||
         !platform::EqualsIgnoringAsciiCase(name.substr(name.size() - 4), ".GFN")) {
       continue;
     }
-    if (!it->is_regular_file(ec)) continue;
-    fonts.push_back(name);
+    fonts.push_back(std::move(name));
   }
   if (fonts.empty()) return {};
   std::sort(fonts.begin(), fonts.end());
