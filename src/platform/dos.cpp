@@ -165,9 +165,9 @@ Result<DosPlace> Dos::PlaceOf(std::string_view name) const {
     }
     if (!next && IsRefusal(next.error())) return next.error();
     const std::string_view written = name.substr(0, part.begin + part.text.size());
-    return Error{
-        "the directory " + EscapeUnprintable(written) + " is not found in " + start.string(),
-        DosError::PathNotFound};
+    return Error{"the directory " + EscapeUnprintable(written) + " is not found in " +
+                     EscapeUnprintable(start.string()),
+                 DosError::PathNotFound};
   }
   const NameParts::Part& last = split.parts.back();
   return DosPlace{std::move(dir), std::string(name.substr(0, last.begin)), std::string(last.text)};
@@ -185,7 +185,8 @@ Result<fs::path> Dos::Locate(std::string_view name) const {
 
 Error Dos::Report(std::string_view name, const Error& error) const {
   if (err_ != nullptr && IsRefusal(error)) {
-    *err_ << "vortelle: " << EscapeUnprintable(name) << " not opened: " << error.message << '\n';
+    *err_ << "vortelle: " << EscapeUnprintable(name)
+          << " not opened: " << EscapeUnprintable(error.message) << '\n';
   }
   return DosFailure(error.dos);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "images/pcx_fixture.hpp"
+#include "platform/text.hpp"
 #include "runner/show_fixture.hpp"
 #include "support/shell.hpp"
 
@@ -75,6 +76,21 @@ void WriteText(const fs::path& file, const std::string& text) {
 }
 
 void Script(const fs::path& show, const std::string& text) { WriteText(show / "S.SPT", text); }
+
+// Whether a terminal can be given the output as it is: lines of printable UTF-8, no control and
+// nothing that could start an escape sequence.
+bool IsPlainText(std::string_view output) {
+  for (size_t i = 0; i < output.size();) {
+    if (output[i] == '\n') {
+      ++i;
+      continue;
+    }
+    const size_t length = platform::PrintableUtf8Length(output, i);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
 
 // Whether every host path the output names (a word that starts with '/') is `folder` or lies
 // inside it.
@@ -153,6 +169,32 @@ TEST(HostileShows, FailLikeMissingFilesAndTouchNothingOutside) {
        load("OUT\x01SIDE.PCX"),
        1,
        {"OUT\\x01SIDE.PCX not opened: the name holds control characters"}},
+      // A name that writes the terminal's title, or its clipboard (OSC 52) in the 8-bit form
+      // and in UTF-8, reaches the terminal escaped on every path: the text screen's echo (in
+      // the characters of code page 437), the refusal, the reason, the checker's quotes.
+      {"an escape sequence in a name",
+       load("A\"\x1B]0;TITLE\x07\".PCX"),
+       1,
+       {"A\"\\x1B]0;TITLE\\x07\".PCX not opened: the name holds control characters",
+        loading + "A\"\\x1B]0;TITLE\\x07\".PCX"}},
+      {"8-bit controls in a name",
+       load("\x9D"
+            "52;C;SGK=\x9C\xC2\x9D"
+            "52;C;SGK=\xC2\x9C.PCX"),
+       1,
+       {loading + "\u00A5"
+                  "52;C;SGK=\u00A3\u252C\u00A5"
+                  "52;C;SGK=\u252C\u00A3.PCX",
+        "\\x9D52;C;SGK=\\x9C\\xC2\\x9D52;C;SGK=\\xC2\\x9C.PCX (S.SPT, line 1): not found in "}},
+      {"an escape sequence checked",
+       [](const fs::path& show, const fs::path&) {
+         Script(show, "LOAD A\"\x1B]0;TITLE\x07\x9D\xC2\x9D\".PCX 1\r\n");
+         return std::string("--check --run S.SPT");
+       },
+       1,
+       {"picture `A\"\\x1B]0;TITLE\\x07\\x9D\\xC2\\x9D\".PCX` not found",
+        "stops here with \"An Error has occured loading file "
+        "A\"\\x1B]0;TITLE\\x07\\x9D\\xC2\\x9D"}},
       {"pipe as a picture",
        [](const fs::path& show, const fs::path&) {
          mkfifo((show / "PIPE.PCX").c_str(), 0600);
@@ -270,6 +312,7 @@ TEST(HostileShows, FailLikeMissingFilesAndTouchNothingOutside) {
     if (c.names_only_the_show) {
       EXPECT_TRUE(NamesOnlyPathsIn(outcome.output, fs::canonical(show).string())) << outcome.output;
     }
+    EXPECT_TRUE(IsPlainText(outcome.output)) << outcome.output;
     EXPECT_FALSE(watch.Opened()) << "the file outside the show was opened";
     EXPECT_EQ(Entries(dir.path()), before) << "a file was made or removed";
   }
