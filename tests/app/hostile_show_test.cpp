@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
-#include <set>
+#include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,11 +53,17 @@ class OpenWatch {
   int watch_;
 };
 
-// Every path beneath `dir`, links and pipes included, without following them.
-std::set<fs::path> Entries(const fs::path& dir) {
-  std::set<fs::path> entries;
+// Every path beneath `dir`, links and pipes included, without following them, with what a
+// regular file holds.
+std::map<fs::path, std::string> Entries(const fs::path& dir) {
+  std::map<fs::path, std::string> entries;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
-    entries.insert(entry.path());
+    std::string bytes;
+    if (entry.is_regular_file() && !entry.is_symlink()) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    entries[entry.path()] = std::move(bytes);
   }
   return entries;
 }
@@ -261,6 +269,45 @@ TEST(HostileShows, FailLikeMissingFilesAndTouchNothingOutside) {
        },
        2,
        {"\\x1B[2J\\x0AX: the name holds a control character"}},
+      // No output replaces a file the show reads, whatever name, link or hard link it goes by.
+      {"log onto the script",
+       [](const fs::path& show, const fs::path&) {
+         return "--log " + Quoted(show / "S.SPT") + " S.SPT";
+       },
+       2,
+       {"--log ", "S.SPT: that is the show's script ("}},
+      {"screenshot onto a link to the font",
+       [](const fs::path& show, const fs::path&) {
+         fs::create_symlink("HELV12.GFN", show / "SHOT.PNG");
+         return "--screenshot " + Quoted(show / "SHOT.PNG") + " S.SPT";
+       },
+       2,
+       {"--screenshot ", "SHOT.PNG: that is the show's font ("}},
+      {"timed screenshot onto a hard link to a picture",
+       [](const fs::path& show, const fs::path&) {
+         testing::WriteFile(show / "P.PCX", testing::PatternPcx(64, 32));
+         fs::create_hard_link(show / "P.PCX", show / "HARD.PNG");
+         Script(show, "LOAD p.pcx 1\r\nSEND 1\r\n");
+         return "S.SPT --screenshot-at 10=" + Quoted(show / "HARD.PNG");
+       },
+       2,
+       {"--screenshot-at ", "HARD.PNG: that is a picture the show loads ("}},
+      {"recording onto a picture",
+       [](const fs::path& show, const fs::path&) {
+         testing::WriteFile(show / "P.GIF", testing::PatternPcx(64, 32));
+         Script(show, "CLR 1,02\r\nLOAD P.GIF 1\r\n");
+         return "--record " + Quoted(show / "P.GIF") + " S.SPT";
+       },
+       2,
+       {"--record ", "P.GIF: that is a picture the show loads ("}},
+      {"recorded frames onto a picture",
+       [](const fs::path& show, const fs::path&) {
+         testing::WriteFile(show / "F007.PNG", testing::PatternPcx(64, 32));
+         Script(show, "LOAD F007.PNG 1\r\n");
+         return "--record " + Quoted(show / "F%03d.PNG") + " --format png S.SPT";
+       },
+       2,
+       {"--record ", "F%03d.PNG: that is a picture the show loads ("}},
       {"screenshot into a missing folder",
        [](const fs::path& show, const fs::path&) {
          Script(show, "CLR 1,02\r\n");
@@ -299,7 +346,7 @@ TEST(HostileShows, FailLikeMissingFilesAndTouchNothingOutside) {
     WriteText(outside, std::string("\x0A\x05\x01\x04", 4));
     Script(show, "CLR 1,02\r\n");
     const std::string arguments = c.setup(show, outside);
-    const std::set<fs::path> before = Entries(dir.path());
+    const std::map<fs::path, std::string> before = Entries(dir.path());
     OpenWatch watch(outside);
     ASSERT_TRUE(watch.ready());
 
@@ -314,7 +361,7 @@ TEST(HostileShows, FailLikeMissingFilesAndTouchNothingOutside) {
     }
     EXPECT_TRUE(IsPlainText(outcome.output)) << outcome.output;
     EXPECT_FALSE(watch.Opened()) << "the file outside the show was opened";
-    EXPECT_EQ(Entries(dir.path()), before) << "a file was made or removed";
+    EXPECT_TRUE(Entries(dir.path()) == before) << "a file was made, changed or removed";
   }
 }
 
