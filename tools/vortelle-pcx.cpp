@@ -15,6 +15,8 @@
 // With --to-png it goes the other way: a show's PCX file is decoded by the player's own decoder,
 // as SEND draws it on a freshly set display, and the screen is written as a PNG.
 
+#include <sys/stat.h>
+
 #include <CLI/CLI.hpp>
 #include <array>
 #include <cstdint>
@@ -125,8 +127,8 @@ int ToPng(const fs::path& in_path, const fs::path& out_path) {
   vortelle::platform::ResetGraphicsController(machine.video());
 
   // The page as the player's screenshots write it.
-  if (auto written = vortelle::hosts::WritePagePng(machine.video(), vortelle::platform::kBackPage,
-                                                   out_path);
+  if (auto written =
+          vortelle::hosts::WritePagePng(machine.video(), vortelle::platform::kBackPage, out_path);
       !written) {
     return Fail(written.error().message);
   }
@@ -183,6 +185,15 @@ int Main(int argc, char** argv) {
     return UsageError(error.what());
   }
 
+  // Writing OUT replaces the file it names (or the file a link there names): never IN itself,
+  // under whatever name, link or hard link.
+  struct stat in_file {};
+  struct stat out_file {};
+  if (::stat(in_path.c_str(), &in_file) == 0 && ::stat(out_path.c_str(), &out_file) == 0 &&
+      in_file.st_dev == out_file.st_dev && in_file.st_ino == out_file.st_ino) {
+    return UsageError(out_path.string() + " is the file " + in_path.string() +
+                      ": writing it would replace the picture it is made from");
+  }
   if (fit_flag->count() + fill_flag->count() + stretch_flag->count() > 1) {
     return UsageError("--fit, --fill and --stretch exclude each other");
   }

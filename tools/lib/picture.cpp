@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/palette.hpp"
+#include "platform/text.hpp"
 
 namespace vortelle::tools {
 
@@ -92,7 +93,14 @@ Result<LinearImage> ReadWithSdlImage(const std::vector<uint8_t>& bytes) {
   }
   Surface loaded(IMG_Load_RW(source, 1));
   if (!loaded) {
-    Error error{std::string("not a picture in a format this tool reads (") + IMG_GetError() + ")"};
+    // Some of the library's decoders (TIFF) fail without a word; their own messages may quote
+    // the file, so they are shown escaped.
+    const std::string why = vortelle::platform::EscapeUnprintable(IMG_GetError());
+    Error error{why.empty()
+                    ? std::string("not a picture this tool can read; the image library gives "
+                                  "no reason (a damaged file, or a variant of its format it "
+                                  "does not decode)")
+                    : "not a picture in a format this tool reads (" + why + ")"};
     IMG_Quit();
     return error;
   }
