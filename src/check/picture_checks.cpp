@@ -2,6 +2,7 @@
 // the decoder draws as it looks, and whether the emulated PC has the memory for it.
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,11 @@ std::optional<std::string> ScriptChecker::LoadProblem(const ScriptCommand& comma
   const int32_t size = dos.FindFileSize(name);
   if (name.empty()) {
     return StopsWith(name) + ": the file name is missing (one blank after LOAD, then the name)";
+  }
+  // A name that is there but refused is not "not found": the DOS services' reason says what
+  // it is (a link out of the folder, a device, a loop of links, a folder that cannot be read).
+  if (const std::optional<std::string> refused = dos.WhyRefused(name)) {
+    return Quoted(name) + " cannot be loaded: " + *refused + "; " + StopsWith(name);
   }
   if (!resolved) {
     std::string failure = "picture " + Quoted(name) + " not found: " + StopsWith(name);

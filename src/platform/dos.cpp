@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <limits>
 #include <system_error>
 
@@ -104,6 +105,38 @@ NameParts SplitName(std::string_view name) {
 
 Error Refusal(const std::string& why) { return {why, DosError::FileNotFound}; }
 
+// A path too long for the system to take is named by its beginning and its length.
+std::string TooLong(const fs::path& path) {
+  constexpr size_t kShownChars = 40;
+  std::string text = path.string();
+  if (text.size() > 1 && text.back() == '/') text.pop_back();
+  return "the path of the folder " + EscapeUnprintable(text.substr(0, kShownChars)) + "... is " +
+         std::to_string(text.size()) + " characters long, more than the system takes (" +
+         std::to_string(PATH_MAX - 1) + "): move the show to a folder with a shorter path";
+}
+
+// Why a step of a name could not be taken, when the system says why: a folder that cannot be
+// read, a loop of symbolic links, a path too long. Nothing for what is simply missing.
+std::optional<Error> SystemRefusal(const std::error_code& ec, const fs::path& where) {
+  if (ec == std::errc::permission_denied) {
+    return Refusal("permission denied: the folder " + EscapeUnprintable(where.string()) +
+                   " cannot be read");
+  }
+  if (ec == std::errc::too_many_symbolic_link_levels) {
+    return Refusal("it is a loop of symbolic links");
+  }
+  if (ec == std::errc::filename_too_long) return Refusal(TooLong(where));
+  return std::nullopt;
+}
+
+// A part not found in `dir`: missing, as on the PC, unless the folder itself cannot be listed.
+Error NotFoundIn(const fs::path& dir) {
+  std::error_code ec;
+  const fs::directory_iterator listing(dir, ec);
+  if (std::optional<Error> refused = SystemRefusal(ec, dir)) return *refused;
+  return DosFailure(DosError::FileNotFound);
+}
+
 // A name refused, rather than missing, carries its reason in place of the DOS message.
 bool IsRefusal(const Error& error) { return error.message != DosErrorMessage(error.dos); }
 
@@ -138,11 +171,14 @@ Result<fs::path> Dos::Step(const fs::path& dir, std::string_view part) const {
     return dir.parent_path();
   }
   std::optional<fs::path> entry = FindDosEntry(dir, part);
-  if (!entry) return DosFailure(DosError::FileNotFound);
+  if (!entry) return NotFoundIn(dir);
   std::error_code ec;
   fs::path real = fs::canonical(*entry, ec);
-  // A symbolic link that leads nowhere is as missing as the file it names.
-  if (ec) return DosFailure(DosError::FileNotFound);
+  if (ec) {
+    if (std::optional<Error> refused = SystemRefusal(ec, dir)) return *refused;
+    // A symbolic link that leads nowhere is as missing as the file it names.
+    return DosFailure(DosError::FileNotFound);
+  }
   if (!IsBeneath(real, root_)) {
     return Refusal("a symbolic link leads outside the show's folder " + root_.string());
   }
@@ -189,6 +225,17 @@ Error Dos::Report(std::string_view name, const Error& error) const {
           << " not opened: " << EscapeUnprintable(error.message) << '\n';
   }
   return DosFailure(error.dos);
+}
+
+std::optional<std::string> Dos::WhyRefused(std::string_view name) const {
+  Result<fs::path> path = Locate(name);
+  if (!path) {
+    if (IsRefusal(path.error())) return path.error().message;
+    return std::nullopt;
+  }
+  Result<ReadOnlyFile> file = ReadOnlyFile::OpenBeneath(root_, path->lexically_relative(root_));
+  if (!file && IsRefusal(file.error())) return file.error().message;
+  return std::nullopt;
 }
 
 Result<fs::path> Dos::Resolve(std::string_view name) const {

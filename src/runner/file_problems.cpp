@@ -68,6 +68,8 @@ std::string NearestDosName(const platform::Dos& dos, std::string_view name) {
 
 std::string DescribeFileProblem(const platform::Dos& dos, std::string_view name) {
   if (name.empty()) return "no file name";
+  // Refused, not missing: the DOS services have said why.
+  if (dos.WhyRefused(name)) return {};
   std::error_code ec;
   if (!fs::is_directory(dos.CurrentDirectory(), ec)) {
     return "the directory " + Shown(dos.CurrentDirectory()) + " is not found";

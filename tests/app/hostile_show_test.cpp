@@ -59,7 +59,7 @@ std::map<fs::path, std::string> Entries(const fs::path& dir) {
   std::map<fs::path, std::string> entries;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
     std::string bytes;
-    if (entry.is_regular_file() && !entry.is_symlink()) {
+    if (!entry.is_symlink() && entry.is_regular_file()) {
       std::ifstream in(entry.path(), std::ios::binary);
       bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
@@ -200,9 +200,55 @@ TEST(HostileShows, FailLikeMissingFilesAndTouchNothingOutside) {
          return std::string("--check --run S.SPT");
        },
        1,
-       {"picture `A\"\\x1B]0;TITLE\\x07\\x9D\\xC2\\x9D\".PCX` not found",
+       {"`A\"\\x1B]0;TITLE\\x07\\x9D\\xC2\\x9D\".PCX` cannot be loaded: the name holds control "
+        "characters",
         "stops here with \"An Error has occured loading file "
         "A\"\\x1B]0;TITLE\\x07\\x9D\\xC2\\x9D"}},
+      // A name that is there but cannot be used says what it is, not "not found".
+      {"a loop of symbolic links as a picture",
+       [](const fs::path& show, const fs::path&) {
+         fs::create_symlink("LOOP2.PCX", show / "LOOP1.PCX");
+         fs::create_symlink("LOOP1.PCX", show / "LOOP2.PCX");
+         Script(show, "LOAD LOOP1.PCX 1\r\n");
+         return std::string("S.SPT");
+       },
+       1,
+       {"LOOP1.PCX not opened: it is a loop of symbolic links", loading + "LOOP1.PCX"}},
+      {"a loop of symbolic links as the script",
+       [](const fs::path& show, const fs::path&) {
+         fs::remove(show / "S.SPT");
+         fs::create_symlink("S.SPT", show / "S.SPT");
+         return std::string("S.SPT");
+       },
+       1,
+       {"S.SPT not opened: it is a loop of symbolic links"}},
+      {"a loop of symbolic links checked",
+       [](const fs::path& show, const fs::path&) {
+         fs::create_symlink("LOOP.PCX", show / "LOOP.PCX");
+         fs::remove(show / "HELV12.GFN");
+         fs::create_symlink("HELV12.GFN", show / "HELV12.GFN");
+         Script(show, "LOAD LOOP.PCX 1\r\n");
+         return std::string("--check S.SPT");
+       },
+       1,
+       {"`LOOP.PCX` cannot be loaded: it is a loop of symbolic links; the show stops here",
+        "the font HELV12.GFN cannot be loaded: File not found (it is a loop of symbolic links)"}},
+      {"a link to a device checked",
+       [](const fs::path& show, const fs::path&) {
+         fs::create_symlink("/dev/null", show / "DEV.PCX");
+         Script(show, "LOAD DEV.PCX 1\r\n");
+         return std::string("--check S.SPT");
+       },
+       1,
+       {"`DEV.PCX` cannot be loaded: a symbolic link leads outside the show's folder"}},
+      {"a link to a device inside the drive checked",
+       [](const fs::path& show, const fs::path&) {
+         fs::create_symlink("/dev/null", show / "DEV.PCX");
+         Script(show, "LOAD DEV.PCX 1\r\n");
+         return std::string("--root / --check S.SPT");
+       },
+       1,
+       {"`DEV.PCX` cannot be loaded: it is a device, not a regular file"}},
       {"pipe as a picture",
        [](const fs::path& show, const fs::path&) {
          mkfifo((show / "PIPE.PCX").c_str(), 0600);
@@ -363,6 +409,81 @@ TEST(HostileShows, FailLikeMissingFilesAndTouchNothingOutside) {
     EXPECT_FALSE(watch.Opened()) << "the file outside the show was opened";
     EXPECT_TRUE(Entries(dir.path()) == before) << "a file was made, changed or removed";
   }
+}
+
+// A folder the player may not read is said to be so, by the player, the checker and before the
+// show starts, rather than "not found". Run as nobody when the tests run as root, who may read
+// everything.
+TEST(HostileShows, AFolderWithoutReadPermissionIsNotMissing) {
+  if (!fs::exists(kBinary)) GTEST_SKIP() << "no vortelle binary in this build";
+  std::string as_user;
+  if (::geteuid() == 0) {
+    if (testing::RunShell("command -v setpriv >/dev/null").exit_code != 0) {
+      GTEST_SKIP() << "root reads every folder, and setpriv is missing";
+    }
+    as_user = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+  }
+  testing::TempDirectory dir;
+  const fs::path show = dir.path() / "show";
+  fs::create_directories(show / "LOCKED");
+  WriteText(show / "HELV12.GFN", testing::EmptyFont());
+  testing::WriteFile(show / "LOCKED" / "P.PCX", testing::PatternPcx(64, 32));
+  WriteText(show / "LOCKED" / "S.SPT", "CLR 1,02\r\n");
+  Script(show, "LOAD LOCKED\\P.PCX 1\r\n");
+  fs::permissions(dir.path(), fs::perms::all);
+  fs::permissions(show, fs::perms::all);
+  fs::permissions(show / "LOCKED", fs::perms::none);
+  const std::string locked =
+      "permission denied: the folder " + fs::canonical(show).string() + "/LOCKED cannot be read";
+  struct Case {
+    std::string arguments;
+    std::string said;
+  };
+  const Case kCases[] = {
+      {"S.SPT", "LOCKED\\P.PCX not opened: " + locked},
+      {"--check S.SPT", "`LOCKED\\P.PCX` cannot be loaded: " + locked},
+      {"-C LOCKED S.SPT", "S.SPT not opened: " + locked},
+      {"--check -C LOCKED S.SPT", "the script cannot be opened: File not found (" + locked + ")"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome outcome =
+        testing::RunShell("cd " + Quoted(show) + " && " + as_user + "timeout 60 " +
+                          kBinary.string() + " --headless --speed max " + c.arguments + " 2>&1");
+    EXPECT_EQ(outcome.exit_code, 1) << outcome.output;
+    EXPECT_NE(outcome.output.find(c.said), std::string::npos) << outcome.output;
+    EXPECT_EQ(outcome.output.find("not found in"), std::string::npos) << outcome.output;
+  }
+  fs::permissions(show / "LOCKED", fs::perms::owner_all);
+}
+
+// A folder whose path is longer than the system takes cannot be read by path at all: said so,
+// with the path's length, instead of "not found".
+TEST(HostileShows, AFolderDeeperThanPathMaxIsNamedSo) {
+  if (!fs::exists(kBinary)) GTEST_SKIP() << "no vortelle binary in this build";
+  testing::TempDirectory dir;
+  const std::string step(200, 'd');
+  std::string deeper = "cd " + Quoted(dir.path());
+  for (int i = 0; i < 22; ++i) deeper += " && mkdir " + step + " && cd -P " + step;
+  const Outcome outcome = testing::RunShell(
+      deeper + " && printf 'CLR 1,02\\r\\n' > S.SPT && cp " +
+      Quoted(fs::path(VORTELLE_SOURCE_DIR) / "examples/demo/HELV12.GFN") + " . && " +
+      "timeout 60 " + kBinary.string() + " --headless --speed max S.SPT 2>&1; " + "timeout 60 " +
+      kBinary.string() + " --check S.SPT 2>&1");
+  // The tree is removed from inside, where each step is short.
+  testing::RunShell("rm -rf " + Quoted(dir.path() / step));
+  EXPECT_NE(outcome.output.find("vortelle: S.SPT not opened: the path of the folder "),
+            std::string::npos)
+      << outcome.output;
+  EXPECT_NE(outcome.output.find(" characters long, more than the system takes (4095): move the "
+                                "show to a folder with a shorter path"),
+            std::string::npos)
+      << outcome.output;
+  EXPECT_NE(outcome.output.find("the script cannot be opened: File not found (the path of the "
+                                "folder "),
+            std::string::npos)
+      << outcome.output;
+  EXPECT_EQ(outcome.output.find("is not found"), std::string::npos) << outcome.output;
 }
 
 // --root widens the folder for a show that spans several; it must hold the show's directory.
