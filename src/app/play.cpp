@@ -130,26 +130,37 @@ bool NamesAFrame(const hosts::FramePattern& pattern, const std::filesystem::path
 // device and inode, so that another name, a link or a hard link for the same file is found
 // too, before anything is written.
 Outcome<void> CheckOutputsSpareInputs(const AppOptions& options) {
-  const platform::Dos dos(options.directory, platform::Dos::kDefaultFreeMemory, options.root);
-  const std::vector<runner::ShowFile> inputs =
-      runner::ShowFiles(dos, runner::ScriptNameFromTail(options.script));
+  // Only an output that is there already can be one of the show's files.
+  struct Existing {
+    std::string option;
+    std::filesystem::path target;
+    FileId id;
+  };
+  std::vector<Existing> existing;
+  for (auto& [option, target] : OutputFiles(options)) {
+    if (std::optional<FileId> id = IdOf(target)) existing.push_back({option, target, *id});
+  }
   std::optional<hosts::FramePattern> frames;
   if (options.record && options.record_format == hosts::RecordFormat::PngFrames) {
     platform::Result<hosts::FramePattern> pattern =
         hosts::FramePattern::Parse(options.record->string());
     if (pattern) frames = std::move(*pattern);
   }
+  if (existing.empty() && !frames) return {};
+
   const auto refuse = [](const std::string& option, const std::string& target,
                          const runner::ShowFile& input) {
     return UsageError(option + " " + platform::EscapeUnprintable(target) + ": that is " +
                       input.role + " (" + platform::EscapeUnprintable(input.path.string()) +
                       "), which the output would replace");
   };
-  for (const runner::ShowFile& input : inputs) {
+  const platform::Dos dos(options.directory, platform::Dos::kDefaultFreeMemory, options.root);
+  for (const runner::ShowFile& input :
+       runner::ShowFiles(dos, runner::ScriptNameFromTail(options.script))) {
     const std::optional<FileId> input_id = IdOf(input.path);
     if (!input_id) continue;
-    for (const auto& [option, target] : OutputFiles(options)) {
-      if (IdOf(target) == input_id) return refuse(option, target.string(), input);
+    for (const Existing& output : existing) {
+      if (output.id == *input_id) return refuse(output.option, output.target.string(), input);
     }
     if (frames && NamesAFrame(*frames, input.path, *input_id)) {
       return refuse("--record", options.record->string(), input);
