@@ -205,7 +205,8 @@ Outcome<std::unique_ptr<Recording>> Recording::Start(const AppOptions& options, 
     try {
       length = DryRun(options);
     } catch (const hosts::RecordingInterrupted& stop) {
-      return Failure("recording interrupted; nothing was written", kExitInterrupted + stop.signal);
+      return Failure("recording interrupted; nothing was written",
+                     kExitInterrupted + stop.signal());
     }
   }
   VORTELLE_TRY_ASSIGN(recording->sink_, MakeSink(options, std::move(output), length.looped));
@@ -282,16 +283,14 @@ int Recording::Play(runner::Player& player, platform::Machine& machine) {
     }
   } catch (const hosts::RecordingFailed& failure) {
     Abandon();
-    // An encoder that Ctrl+C reached too ends this way.
+    // An interruption that a sink passed on as a failure, or an encoder that Ctrl+C reached
+    // too, is an interruption all the same.
     if (hosts::InterruptSignal() != 0) {
       exit_code = Interrupted(hosts::InterruptSignal());
     } else {
       terminal_err_ << "vortelle: " << failure.what() << nothing_written << '\n';
       exit_code = runner::kExitShowFailure;
     }
-  } catch (const hosts::RecordingInterrupted& stop) {
-    Abandon();
-    exit_code = Interrupted(stop.signal);
   }
   sink_.reset();
   signals_.reset();

@@ -116,12 +116,13 @@ void FfmpegSink::Frame(const ScreenPicture& picture, const PixelRect& changed, u
 std::string FfmpegSink::Wait() {
   if (child_ <= 0) return {};
   frames_->Abandon();  // closes the pipe, so the program sees the end of its input
+  // Stopping the recording does not wait for an encoder that may never end: it is killed, which
+  // works even on a stopped one, and reaped.
+  if (InterruptSignal() != 0) ::kill(child_, SIGKILL);
   int status = 0;
   pid_t waited;
   do {
     waited = ::waitpid(child_, &status, 0);
-    // Stopping the recording does not wait for an encoder that may never end: it is killed,
-    // which works even on a stopped one, and reaped.
     if (waited < 0 && errno == EINTR && InterruptSignal() != 0) ::kill(child_, SIGKILL);
   } while (waited < 0 && errno == EINTR);
   child_ = -1;

@@ -44,7 +44,7 @@ InterruptSignals::~InterruptSignals() {
 int InterruptSignal() { return noted_signal; }
 
 void StopIfInterrupted() {
-  if (noted_signal != 0) throw RecordingInterrupted{noted_signal};
+  if (noted_signal != 0) throw RecordingInterrupted(noted_signal);
 }
 
 }  // namespace vortelle::hosts

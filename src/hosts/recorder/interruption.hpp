@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include "hosts/recorder/frame_sink.hpp"
+
 namespace vortelle::hosts {
 
 // Ctrl+C (SIGINT) and termination requests (SIGTERM) while a recording is made. They no longer
@@ -28,9 +30,18 @@ class InterruptSignals {
 // The signal noted since the handlers were installed; 0 for none.
 int InterruptSignal();
 
-// Thrown where a noted signal stops the recording.
-struct RecordingInterrupted {
-  int signal = 0;
+// Thrown where a noted signal stops the recording. A kind of RecordingFailed, so that every
+// place that keeps a failure from unwinding through C code (the GIF library's output callback)
+// keeps this one too; what such a place throws afterwards is told from a failure by
+// InterruptSignal().
+class RecordingInterrupted : public RecordingFailed {
+ public:
+  explicit RecordingInterrupted(int signal)
+      : RecordingFailed("recording interrupted"), signal_(signal) {}
+  int signal() const { return signal_; }
+
+ private:
+  int signal_;
 };
 
 // Throws RecordingInterrupted when a signal has been noted.
