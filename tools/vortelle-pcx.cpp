@@ -19,6 +19,8 @@
 
 #include <png.h>
 
+#include <sys/stat.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
@@ -279,6 +281,15 @@ int Main(int argc, char** argv) {
     return UsageError(error.what());
   }
 
+  // Writing OUT replaces the file it names (or the file a link there names): never IN itself,
+  // under whatever name, link or hard link.
+  struct stat in_file {};
+  struct stat out_file {};
+  if (::stat(in_path.c_str(), &in_file) == 0 && ::stat(out_path.c_str(), &out_file) == 0 &&
+      in_file.st_dev == out_file.st_dev && in_file.st_ino == out_file.st_ino) {
+    return UsageError(out_path.string() + " is the file " + in_path.string() +
+                      ": writing it would replace the picture it is made from");
+  }
   if (fit_flag->count() + fill_flag->count() + stretch_flag->count() > 1) {
     return UsageError("--fit, --fill and --stretch exclude each other");
   }

@@ -1,8 +1,17 @@
 #include "app/play.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -11,13 +20,16 @@
 #include "app/host_stack.hpp"
 #include "app/recording.hpp"
 #include "hosts/output_file.hpp"
+#include "hosts/recorder/record_format.hpp"
 #include "hosts/screenshot.hpp"
 #include "hosts/tick_events_host.hpp"
 #include "platform/dos.hpp"
 #include "platform/machine.hpp"
+#include "platform/text.hpp"
 #include "runner/exit_codes.hpp"
 #include "runner/file_problems.hpp"
 #include "runner/player.hpp"
+#include "runner/show_files.hpp"
 #include "runner/show_log.hpp"
 #include "runner/start_up.hpp"
 
@@ -36,30 +48,171 @@ Outcome<std::string> CheckShowFiles(const AppOptions& options) {
   const std::string script = runner::ScriptNameFromTail(options.script);
   if (!dos.Open(script)) {
     if (!refusal.str().empty()) return Exit{runner::kExitShowFailure, refusal.str()};
-    return Failure("the show script " + script + ": " + runner::DescribeFileProblem(dos, script));
+    return Failure(platform::EscapeUnprintable("the show script " + script + ": " +
+                                               runner::DescribeFileProblem(dos, script)));
   }
   // A font that is there but cannot be used fails in the show, as it always has.
   const std::string font = std::string(runner::kDefaultFontName) + ".GFN";
   if (!dos.Open(font) && refusal.str().empty()) {
-    return Failure("the font " + font + ": " + runner::DescribeFileProblem(dos, font));
+    return Failure(platform::EscapeUnprintable("the font " + font + ": " +
+                                               runner::DescribeFileProblem(dos, font)));
   }
   platform::Result<std::filesystem::path> found = dos.Resolve(script);
   return found ? found->filename().string() : script;
 }
 
-// The log is written in place, line by line as the show runs, so that it can be followed and a
-// killed run keeps what ran; every other output is written beside its target and renamed into
-// place when complete. A target that cannot take its output is found here, before the show,
-// rather than after it.
-Outcome<void> OpenLog(const AppOptions& options, std::ofstream& log_file) {
+// A recording to standard output needs one. Then standard input, output and error are kept
+// open (on /dev/null when they were closed), so that no file the program opens later takes one
+// of their numbers and receives what is meant for them: the show's messages, or the video.
+Outcome<void> CheckStandardStreams(const AppOptions& options) {
+  const auto closed = [](int fd) { return ::fcntl(fd, F_GETFD) < 0 && errno == EBADF; };
+  if (options.record && *options.record == "-" && closed(STDOUT_FILENO)) {
+    return UsageError("--record -: standard output is closed; send it to a file or a program");
+  }
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (closed(fd) && ::open("/dev/null", O_RDWR | O_NOCTTY) != fd) {
+      return Failure(std::string("cannot open /dev/null: ") + std::strerror(errno));
+    }
+  }
+  return {};
+}
+
+// The file a path names, by device and inode, following symbolic links as writing an output
+// does; nothing when there is none.
+struct FileId {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+std::optional<FileId> IdOf(const std::filesystem::path& path) {
+  struct stat seen {};
+  if (::stat(path.c_str(), &seen) != 0) return std::nullopt;
+  return FileId{seen.st_dev, seen.st_ino};
+}
+
+// The outputs the options name, each with its option; numbered PNG frames are left to
+// NamesAFrame.
+std::vector<std::pair<std::string, std::filesystem::path>> OutputFiles(const AppOptions& options) {
+  std::vector<std::pair<std::string, std::filesystem::path>> outputs;
+  if (options.log) outputs.emplace_back("--log", *options.log);
+  if (options.screenshot) outputs.emplace_back("--screenshot", *options.screenshot);
+  for (const hosts::TimedScreenshot& shot : options.screenshots_at) {
+    outputs.emplace_back("--screenshot-at", shot.file);
+  }
+  if (options.record && *options.record != "-" &&
+      options.record_format != hosts::RecordFormat::PngFrames) {
+    outputs.emplace_back("--record", *options.record);
+  }
+  return outputs;
+}
+
+// Whether a frame of the pattern is the file `input`: the frame number is one of the numbers
+// written in the input's path.
+bool NamesAFrame(const hosts::FramePattern& pattern, const std::filesystem::path& input,
+                 const FileId& input_id) {
+  const std::string text = input.string();
+  for (size_t at = 0; at < text.size();) {
+    if (!std::isdigit(static_cast<unsigned char>(text[at]))) {
+      ++at;
+      continue;
+    }
+    uint64_t number = 0;
+    auto [end, ec] = std::from_chars(text.data() + at, text.data() + text.size(), number);
+    if (ec == std::errc() && IdOf(pattern.Name(number)) == input_id) return true;
+    at = static_cast<size_t>(end - text.data());
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+  }
+  return false;
+}
+
+// No output may replace a file the show reads: the script, the font, a picture. Found by
+// device and inode, so that another name, a link or a hard link for the same file is found
+// too, before anything is written.
+Outcome<void> CheckOutputsSpareInputs(const AppOptions& options) {
+  // Only an output that is there already can be one of the show's files.
+  struct Existing {
+    std::string option;
+    std::filesystem::path target;
+    FileId id;
+  };
+  std::vector<Existing> existing;
+  for (auto& [option, target] : OutputFiles(options)) {
+    if (std::optional<FileId> id = IdOf(target)) existing.push_back({option, target, *id});
+  }
+  std::optional<hosts::FramePattern> frames;
+  if (options.record && options.record_format == hosts::RecordFormat::PngFrames) {
+    platform::Result<hosts::FramePattern> pattern =
+        hosts::FramePattern::Parse(options.record->string());
+    if (pattern) frames = std::move(*pattern);
+  }
+  if (existing.empty() && !frames) return {};
+
+  const auto refuse = [](const std::string& option, const std::string& target,
+                         const runner::ShowFile& input) {
+    return UsageError(option + " " + platform::EscapeUnprintable(target) + ": that is " +
+                      input.role + " (" + platform::EscapeUnprintable(input.path.string()) +
+                      "), which the output would replace");
+  };
+  const platform::Dos dos(options.directory, platform::Dos::kDefaultFreeMemory, options.root);
+  for (const runner::ShowFile& input :
+       runner::ShowFiles(dos, runner::ScriptNameFromTail(options.script))) {
+    const std::optional<FileId> input_id = IdOf(input.path);
+    if (!input_id) continue;
+    for (const Existing& output : existing) {
+      if (output.id == *input_id) return refuse(output.option, output.target.string(), input);
+    }
+    if (frames && NamesAFrame(*frames, input.path, *input_id)) {
+      return refuse("--record", options.record->string(), input);
+    }
+  }
+  return {};
+}
+
+// The log (--log) is written in place, line by line as the show runs, so that it can be followed
+// and a killed run keeps what ran; every other output is written beside its target and renamed
+// into place when complete. The first write that fails is kept with its reason, and nothing more
+// is written.
+class LogFile {
+ public:
+  static Outcome<std::unique_ptr<LogFile>> Open(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
+      return UsageError("--log: cannot write " + platform::EscapeUnprintable(path.string()) + ": " +
+                        std::strerror(errno));
+    }
+    return std::unique_ptr<LogFile>(new LogFile(fd));
+  }
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
+  ~LogFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  std::ostream& stream() { return stream_; }
+
+  // Writes out the rest and closes the file: the system's reason when the log could not be
+  // written whole ("No space left on device"), else nothing.
+  std::optional<std::string> Finish() {
+    stream_.flush();
+    int error = buffer_.error();
+    if (::close(std::exchange(fd_, -1)) != 0 && error == 0) error = errno;
+    if (error == 0) return std::nullopt;
+    return std::strerror(error);
+  }
+
+ private:
+  explicit LogFile(int fd) : fd_(fd), buffer_(fd), stream_(&buffer_) {}
+
+  int fd_;
+  hosts::DescriptorBuffer buffer_;
+  std::ostream stream_;
+};
+
+Outcome<void> CheckLogTarget(const AppOptions& options) {
   if (!options.log) return {};
   platform::Result<void> writable = hosts::CheckOutputTarget(*options.log);
-  if (writable) log_file.open(*options.log, std::ios::binary | std::ios::trunc);
-  if (!writable || !log_file) {
-    std::string why("--log: ");
-    why.append(writable ? "cannot write " + options.log->string() : writable.error().message);
-    return UsageError(why);
-  }
+  if (!writable) return UsageError("--log: " + writable.error().message);
   return {};
 }
 
@@ -80,7 +233,7 @@ Outcome<void> CheckScreenshotTargets(const AppOptions& options) {
 // never reached, and the log's last lines. An output that could not be written turns the show's
 // good exit code into a failure; the exit code that results.
 int FinishOutputs(const AppOptions& options, const platform::Machine& machine,
-                  const hosts::TickEventsHost& host, std::ofstream& log_file, std::ostream& err,
+                  const hosts::TickEventsHost& host, LogFile* log_file, std::ostream& err,
                   int exit_code) {
   // Text mode leaves display memory alone, so the front page still holds the last graphics
   // screen.
@@ -98,9 +251,11 @@ int FinishOutputs(const AppOptions& options, const platform::Machine& machine,
     err << "vortelle: the show ended before tick " << shot.tick << "; " << shot.file.string()
         << " was not written\n";
   }
-  if (log_file.is_open() && !log_file.flush()) {
-    err << "vortelle: --log: cannot write " << options.log->string() << '\n';
-    output_failed = true;
+  if (log_file) {
+    if (std::optional<std::string> why = log_file->Finish()) {
+      err << "vortelle: --log: cannot write " << options.log->string() << ": " << *why << '\n';
+      output_failed = true;
+    }
   }
   if (exit_code == runner::kExitOk && output_failed) return runner::kExitShowFailure;
   return exit_code;
@@ -109,11 +264,10 @@ int FinishOutputs(const AppOptions& options, const platform::Machine& machine,
 }  // namespace
 
 Outcome<int> PlayShow(const AppOptions& options, std::ostream& out, std::ostream& err) {
+  VORTELLE_TRY(CheckStandardStreams(options));
   VORTELLE_TRY_ASSIGN(const std::string show_name, CheckShowFiles(options));
-  std::ofstream log_file;
-  VORTELLE_TRY(OpenLog(options, log_file));
-  std::unique_ptr<runner::ShowLog> log;
-  if (log_file.is_open()) log = std::make_unique<runner::ShowLog>(log_file);
+  VORTELLE_TRY(CheckOutputsSpareInputs(options));
+  VORTELLE_TRY(CheckLogTarget(options));
   VORTELLE_TRY(CheckScreenshotTargets(options));
 
   std::unique_ptr<Recording> recording;
@@ -121,6 +275,12 @@ Outcome<int> PlayShow(const AppOptions& options, std::ostream& out, std::ostream
   if (options.record) {
     VORTELLE_TRY_ASSIGN(recording, Recording::Start(options, out, err));
     watchers.push_back(&recording->watcher());
+  }
+  std::unique_ptr<LogFile> log_file;
+  std::unique_ptr<runner::ShowLog> log;
+  if (options.log) {
+    VORTELLE_TRY_ASSIGN(log_file, LogFile::Open(*options.log));
+    log = std::make_unique<runner::ShowLog>(log_file->stream());
   }
   VORTELLE_TRY_ASSIGN(const std::unique_ptr<hosts::TickEventsHost> host,
                       MakeHost(options, show_name, watchers, err));
@@ -133,11 +293,11 @@ Outcome<int> PlayShow(const AppOptions& options, std::ostream& out, std::ostream
   runner::PlayerOptions player_options;
   player_options.command_tail = options.script;
   player_options.passes = options.passes.value_or(options.headless ? 1 : 0);
-  player_options.observer = log.get();
+  player_options.observer = recording ? recording->Observer(log.get()) : log.get();
   player_options.warnings = !options.quiet;
   runner::Player player(machine, player_options);
   const int exit_code = recording ? recording->Play(player, machine) : player.Run();
-  return FinishOutputs(options, machine, *host, log_file, err, exit_code);
+  return FinishOutputs(options, machine, *host, log_file.get(), err, exit_code);
 }
 
 }  // namespace vortelle::app

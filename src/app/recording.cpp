@@ -1,11 +1,7 @@
 #include "app/recording.hpp"
 
-#include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <streambuf>
 
 #include "app/host_stack.hpp"
@@ -13,6 +9,7 @@
 #include "hosts/output_file.hpp"
 #include "hosts/recorder/ffmpeg_sink.hpp"
 #include "hosts/recorder/gif_sink.hpp"
+#include "hosts/recorder/interruption.hpp"
 #include "hosts/recorder/png_frames_sink.hpp"
 #include "hosts/recorder/recording_output.hpp"
 #include "hosts/recorder/video_picture.hpp"
@@ -31,46 +28,9 @@ using hosts::kMostGifFps;
 constexpr uint32_t kDefaultFps = hosts::kDefaultRecordFps;
 constexpr uint64_t kStillUs = 1'000'000;
 
-// Ctrl+C or a termination request while recording: the signal, checked between frames.
-volatile std::sig_atomic_t interrupted = 0;
-extern "C" void OnInterrupt(int signal) { interrupted = signal; }
-
-struct Interrupted {
-  int signal = 0;
-};
-
 constexpr int kExitInterrupted = 128;  // plus the signal, as shells report it
 
 }  // namespace
-
-// While a recording lasts: a failed write to a pipe is an error to report, not a reason to die
-// silently, and Ctrl+C or a termination request stops the recording between two frames, so that
-// its temporary file and its encoder are cleaned up.
-class Recording::Signals {
- public:
-  Signals() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    struct sigaction on_interrupt {};
-    on_interrupt.sa_handler = OnInterrupt;
-    interrupted = 0;
-    ::sigaction(SIGPIPE, &ignore, &old_pipe_);
-    ::sigaction(SIGINT, &on_interrupt, &old_int_);
-    ::sigaction(SIGTERM, &on_interrupt, &old_term_);
-  }
-  ~Signals() {
-    ::sigaction(SIGPIPE, &old_pipe_, nullptr);
-    ::sigaction(SIGINT, &old_int_, nullptr);
-    ::sigaction(SIGTERM, &old_term_, nullptr);
-  }
-  Signals(const Signals&) = delete;
-  Signals& operator=(const Signals&) = delete;
-
- private:
-  struct sigaction old_pipe_ {};
-  struct sigaction old_int_ {};
-  struct sigaction old_term_ {};
-};
 
 namespace {
 
@@ -86,18 +46,28 @@ class PassWatcher : public runner::ShowObserver {
   void ScriptOpened(const runner::Show& show) override {
     if (show.pass > 1) looped = true;
   }
+  void LineStarted(const runner::Show&) override { hosts::StopIfInterrupted(); }
   bool looped = false;
+};
+
+// Stops a run when a signal has been noted, at every move of its clock.
+class InterruptWatcher : public hosts::ClockWatcher {
+ public:
+  void ClockAdvanced(platform::Machine&) override { hosts::StopIfInterrupted(); }
 };
 
 // The show is deterministic: played once without recording, on the same host with the same
 // options (screenshots taken but not written, nothing said), it ends at the same emulated time.
-// Only the emulation costs time: no frame is made.
+// Only the emulation costs time: no frame is made. Ctrl+C stops it as it stops the recording:
+// throws hosts::RecordingInterrupted.
 ShowLength DryRun(const AppOptions& options) {
   hosts::HeadlessStackOptions stack = HeadlessStackFor(options);
   stack.events.write_page = [](const platform::VideoAdapter&,
                                const std::filesystem::path&) -> platform::Result<void> {
     return {};
   };
+  InterruptWatcher interrupt_watcher;
+  stack.watchers.push_back(&interrupt_watcher);
   const std::unique_ptr<hosts::TickEventsHost> host = hosts::MakeHeadlessStack(std::move(stack));
   std::ostream silent(nullptr);
   const platform::MachineOptions machine_options = MachineOptionsFor(options, silent, silent);
@@ -224,7 +194,7 @@ Outcome<std::unique_ptr<Recording>> Recording::Start(const AppOptions& options, 
   const bool show_progress = !options.quiet && ::isatty(STDERR_FILENO);
 
   std::unique_ptr<Recording> recording(new Recording(err));
-  recording->signals_ = std::make_unique<Signals>();
+  recording->signals_ = std::make_unique<hosts::InterruptSignals>();
   recording->name_ = to_stdout ? "standard output" : target.string();
   recording->to_stdout_ = to_stdout;
 
@@ -232,9 +202,11 @@ Outcome<std::unique_ptr<Recording>> Recording::Start(const AppOptions& options, 
   ShowLength length;
   if (show_progress ||
       (options.record_format == RecordFormat::Gif && options.passes.value_or(1) > 1)) {
-    length = DryRun(options);
-    if (interrupted != 0) {
-      return Failure("recording interrupted; nothing was written", kExitInterrupted + interrupted);
+    try {
+      length = DryRun(options);
+    } catch (const hosts::RecordingInterrupted& stop) {
+      return Failure("recording interrupted; nothing was written",
+                     kExitInterrupted + stop.signal());
     }
   }
   VORTELLE_TRY_ASSIGN(recording->sink_, MakeSink(options, std::move(output), length.looped));
@@ -260,35 +232,80 @@ Recording::~Recording() {
 std::ostream& Recording::ShowOut() { return *show_out_; }
 std::ostream& Recording::ShowErr() { return *show_err_; }
 
+// Passes each event of the show on to the observer it was given (the log), and stops the show
+// at the next line when a signal has been noted: a line can cost no emulated time at all.
+class Recording::LineWatch : public runner::ShowObserver {
+ public:
+  explicit LineWatch(runner::ShowObserver* next) : next_(next) {}
+  void ScriptOpened(const runner::Show& show) override {
+    if (next_) next_->ScriptOpened(show);
+  }
+  void LineStarted(const runner::Show& show) override {
+    hosts::StopIfInterrupted();
+    if (next_) next_->LineStarted(show);
+  }
+  void LineFinished(const runner::Show& show) override {
+    if (next_) next_->LineFinished(show);
+  }
+  void ShowFinished(uint32_t tick, int exit_code, std::string_view how) override {
+    if (next_) next_->ShowFinished(tick, exit_code, how);
+  }
+
+ private:
+  runner::ShowObserver* next_;
+};
+
+runner::ShowObserver* Recording::Observer(runner::ShowObserver* next) {
+  line_watch_ = std::make_unique<LineWatch>(next);
+  return line_watch_.get();
+}
+
 int Recording::Play(runner::Player& player, platform::Machine& machine) {
   recorder_->on_frames = [this] {
-    if (interrupted != 0) throw Interrupted{interrupted};
     if (progress_) progress_->Update(recorder_->covered_us(), recorder_->frames());
   };
-
+  const char* const nothing_written = to_stdout_ ? "" : "; nothing was written";
   int exit_code = runner::kExitOk;
   try {
     exit_code = player.Run();
-    recorder_->Finish(machine);
-    if (progress_) {
-      progress_->Done(name_, sink_->BytesWritten(), recorder_->covered_us(), recorder_->frames());
+    if (exit_code == runner::kExitStarved) {
+      // A show that stopped short, waiting for input, is not recorded as if it had ended.
+      Abandon();
+      terminal_err_ << "vortelle: the show did not end, so the recording is not kept"
+                    << (to_stdout_ ? "; what went to standard output is cut short"
+                                   : nothing_written)
+                    << '\n';
+    } else {
+      recorder_->Finish(machine);
+      if (progress_) {
+        progress_->Done(name_, sink_->BytesWritten(), recorder_->covered_us(), recorder_->frames());
+      }
     }
   } catch (const hosts::RecordingFailed& failure) {
-    if (progress_) progress_->Clear();
-    sink_->Abandon();
-    terminal_err_ << "vortelle: " << failure.what() << (to_stdout_ ? "" : "; nothing was written")
-                  << '\n';
-    exit_code = runner::kExitShowFailure;
-  } catch (const Interrupted& stop) {
-    if (progress_) progress_->Clear();
-    sink_->Abandon();
-    terminal_err_ << "vortelle: recording interrupted"
-                  << (to_stdout_ ? "" : "; nothing was written") << '\n';
-    exit_code = kExitInterrupted + stop.signal;
+    Abandon();
+    // An interruption that a sink passed on as a failure, or an encoder that Ctrl+C reached
+    // too, is an interruption all the same.
+    if (hosts::InterruptSignal() != 0) {
+      exit_code = Interrupted(hosts::InterruptSignal());
+    } else {
+      terminal_err_ << "vortelle: " << failure.what() << nothing_written << '\n';
+      exit_code = runner::kExitShowFailure;
+    }
   }
   sink_.reset();
   signals_.reset();
   return exit_code;
+}
+
+void Recording::Abandon() {
+  if (progress_) progress_->Clear();
+  sink_->Abandon();
+}
+
+int Recording::Interrupted(int signal) {
+  terminal_err_ << "vortelle: recording interrupted" << (to_stdout_ ? "" : "; nothing was written")
+                << '\n';
+  return kExitInterrupted + signal;
 }
 
 }  // namespace vortelle::app

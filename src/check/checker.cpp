@@ -43,6 +43,13 @@ void ScriptChecker::EnterScript() {
   runner::EnterScriptState(screen_, settings_);
 }
 
+// " (why)" when the DOS services refuse the name rather than miss it, after the message the
+// show gives for both.
+std::string ScriptChecker::Refused(std::string_view name) const {
+  const std::optional<std::string> why = machine_.dos().WhyRefused(name);
+  return why ? " (" + *why + ")" : std::string();
+}
+
 bool ScriptChecker::LoadDefaultFont() {
   const std::string font_file = std::string(runner::kDefaultFontName) + ".GFN";
   try {
@@ -50,8 +57,9 @@ bool ScriptChecker::LoadDefaultFont() {
     return true;
   } catch (const show::FatalError& error) {
     report_({Severity::Error, 0, 0,
-             "the show stops at start-up: the font " + font_file + " cannot be loaded: " +
-                 error.message() + runner::OtherFontsHint(machine_.dos(), font_file),
+             "the show stops at start-up: the font " + font_file +
+                 " cannot be loaded: " + error.message() + Refused(font_file) +
+                 runner::OtherFontsHint(machine_.dos(), font_file),
              font_file},
             {});
     return false;
@@ -71,7 +79,8 @@ std::string ScriptChecker::Run(std::string_view command_tail) {
     script.emplace(runner::ScriptFile::Open(machine_.dos(), script_name));
   } catch (const show::FatalError& error) {
     report_(
-        {Severity::Error, 0, 0, "the script cannot be opened: " + error.message(), script_path_},
+        {Severity::Error, 0, 0,
+         "the script cannot be opened: " + error.message() + Refused(script_name), script_path_},
         {});
     return script_path_;
   }

@@ -1,14 +1,16 @@
 #include "check/diagnostic.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "check/wording.hpp"
+#include "platform/text.hpp"
 
 namespace vortelle::check {
 
 std::string FormatDiagnostic(const Diagnostic& diagnostic, std::string_view raw_line) {
   static constexpr std::array<const char*, 3> kSeverities = {"error", "warning", "note"};
-  std::string text = diagnostic.file;
+  std::string text = platform::EscapeForUtf8Terminal(diagnostic.file);
   if (diagnostic.line > 0) {
     // Appended piece by piece: g++ 12 at -O3 misreads ":" + std::to_string(...) as an
     // overlapping copy.
@@ -21,20 +23,28 @@ std::string FormatDiagnostic(const Diagnostic& diagnostic, std::string_view raw_
   }
   text += ": ";
   text += kSeverities[static_cast<size_t>(diagnostic.severity)];
-  text += ": " + diagnostic.message + "\n";
+  // The message quotes the show and names its files; the report is for a terminal, so what
+  // the checker composed passes through the same escaping as its quotes.
+  text += ": " + platform::EscapeForUtf8Terminal(diagnostic.message) + "\n";
   if (diagnostic.line <= 0) return text;
 
-  // The line as written, and a caret under the column. Control characters show as blanks so
-  // that the caret stays in place; UTF-8 continuation bytes take no column of their own.
+  // The line as written, and a caret under the column. Control characters and bytes that are
+  // not printable UTF-8 show as blanks, so that the caret stays in place and nothing reaches
+  // the terminal as a control; a character of several bytes takes one column.
   const std::string_view shown = raw_line.substr(0, kShownLineBytes);
   std::string line = " ";
   std::string caret = " ";
   const size_t column = diagnostic.column > 0 ? static_cast<size_t>(diagnostic.column) : 0;
-  for (size_t i = 0; i < shown.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(shown[i]);
-    const bool continuation = (byte & 0xC0) == 0x80;
-    line += byte == '\t' ? '\t' : (byte < 0x20 || byte == 0x7F) ? ' ' : shown[i];
-    if (i + 1 < column && !continuation) caret += byte == '\t' ? '\t' : ' ';
+  for (size_t i = 0; i < shown.size();) {
+    const bool tab = shown[i] == '\t';
+    const size_t length = tab ? 1 : platform::PrintableUtf8Length(shown, i);
+    if (length == 0) {
+      line += ' ';
+    } else {
+      line.append(shown.substr(i, length));
+    }
+    if (i + 1 < column) caret += tab ? '\t' : ' ';
+    i += std::max<size_t>(length, 1);
   }
   if (raw_line.size() > shown.size()) line += "...";
   text += line + "\n";

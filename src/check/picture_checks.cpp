@@ -2,6 +2,7 @@
 // the decoder draws as it looks, and whether the emulated PC has the memory for it.
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,19 +56,27 @@ std::optional<std::string> ScriptChecker::LoadProblem(const ScriptCommand& comma
   if (name.empty()) {
     return StopsWith(name) + ": the file name is missing (one blank after LOAD, then the name)";
   }
+  // A name that is there but refused is not "not found": the DOS services' reason says what
+  // it is (a link out of the folder, a device, a loop of links, a folder that cannot be read).
+  const auto refused_or = [&](std::string failure) {
+    if (const std::optional<std::string> why = dos.WhyRefused(name)) {
+      return Quoted(name) + " cannot be loaded: " + *why + "; " + StopsWith(name);
+    }
+    return failure;
+  };
   if (!resolved) {
     std::string failure = "picture " + Quoted(name) + " not found: " + StopsWith(name);
     const std::string nearest = NearestName(name);
     if (!nearest.empty()) failure += "; did you mean " + Quoted(nearest) + "?";
-    return failure;
+    return refused_or(std::move(failure));
   }
-  if (size < 0) return Quoted(name) + " is not a file: " + StopsWith(name);
+  if (size < 0) return refused_or(Quoted(name) + " is not a file: " + StopsWith(name));
   if (size > images::kLargestSlotFile) {
     return Quoted(name) + " has " + std::to_string(size) +
            " bytes, more than a slot holds (65,533): " + StopsWith(name);
   }
   const platform::Result<std::vector<uint8_t>> bytes = dos.ReadFile(name, images::kPcxHeaderBytes);
-  if (!bytes) return Quoted(name) + " cannot be read: " + StopsWith(name);
+  if (!bytes) return refused_or(Quoted(name) + " cannot be read: " + StopsWith(name));
   CheckPictureHeader(name, *bytes, command.text_columns.first);
   return std::nullopt;
 }

@@ -53,6 +53,7 @@ class ScriptChecker {
   // The walk (checker.cpp).
   void EnterScript();
   bool LoadDefaultFont();
+  std::string Refused(std::string_view name) const;
   void CheckLine();
   void CountUnreachable(bool is_command);
   void ReportUnreachable();

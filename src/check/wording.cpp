@@ -1,20 +1,11 @@
 #include "check/wording.hpp"
 
+#include "platform/text.hpp"
+
 namespace vortelle::check {
 
 std::string Quoted(std::string_view text) {
-  std::string shown = "`";
-  for (char c : text.substr(0, kShownLineBytes)) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      constexpr char kHex[] = "0123456789ABCDEF";
-      shown += "\\x";
-      shown += kHex[byte >> 4];
-      shown += kHex[byte & 0x0F];
-    } else {
-      shown += c;
-    }
-  }
+  std::string shown = "`" + platform::EscapeForUtf8Terminal(text.substr(0, kShownLineBytes));
   if (text.size() > kShownLineBytes) shown += "...";
   return shown + "`";
 }

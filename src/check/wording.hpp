@@ -9,8 +9,9 @@ namespace vortelle::check {
 // A line or a name is shown up to this many bytes in a finding.
 inline constexpr size_t kShownLineBytes = 200;
 
-// Text from the script as a finding quotes it: between backquotes, control characters as \xNN,
-// cut after kShownLineBytes.
+// Text from the script as a finding quotes it: between backquotes, cut after kShownLineBytes,
+// printable UTF-8 as it is and every other byte as \xNN (platform::EscapeForUtf8Terminal), so
+// that nothing of it reaches the terminal as a control.
 std::string Quoted(std::string_view text);
 
 // "column 7", "columns 7 and 8", "columns 7 to 9".

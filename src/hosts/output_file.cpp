@@ -85,47 +85,37 @@ int CreateTemporary(const fs::path& target, mode_t mode, fs::path* temporary) {
   return -1;
 }
 
-// Buffered writes to a descriptor; the first error sticks and is reported at the commit.
-class DescriptorBuffer : public std::streambuf {
- public:
-  explicit DescriptorBuffer(int fd) : fd_(fd) {
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
-  }
-  int error() const { return error_; }
-
- protected:
-  int_type overflow(int_type c) override {
-    if (!Drain()) return traits_type::eof();
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-      *pptr() = traits_type::to_char_type(c);
-      pbump(1);
-    }
-    return traits_type::not_eof(c);
-  }
-  int sync() override { return Drain() ? 0 : -1; }
-
- private:
-  bool Drain() {
-    const char* from = pbase();
-    while (error_ == 0 && from < pptr()) {
-      const ssize_t wrote = ::write(fd_, from, static_cast<size_t>(pptr() - from));
-      if (wrote < 0 && errno == EINTR) continue;
-      if (wrote <= 0) {
-        error_ = wrote < 0 ? errno : EIO;
-        break;
-      }
-      from += wrote;
-    }
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
-    return error_ == 0;
-  }
-
-  int fd_;
-  int error_ = 0;
-  std::array<char, 64 * 1024> buffer_{};
-};
-
 }  // namespace
+
+DescriptorBuffer::DescriptorBuffer(int fd) : fd_(fd) {
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
+}
+
+DescriptorBuffer::int_type DescriptorBuffer::overflow(int_type c) {
+  if (!Drain()) return traits_type::eof();
+  if (!traits_type::eq_int_type(c, traits_type::eof())) {
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+  }
+  return traits_type::not_eof(c);
+}
+
+int DescriptorBuffer::sync() { return Drain() ? 0 : -1; }
+
+bool DescriptorBuffer::Drain() {
+  const char* from = pbase();
+  while (error_ == 0 && from < pptr()) {
+    const ssize_t wrote = ::write(fd_, from, static_cast<size_t>(pptr() - from));
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      error_ = wrote < 0 ? errno : EIO;
+      break;
+    }
+    from += wrote;
+  }
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
+  return error_ == 0;
+}
 
 struct AtomicFileWriter::State {
   State(fs::path target_path, fs::path temporary_path, int descriptor)

@@ -1,14 +1,35 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <ostream>
 #include <span>
+#include <streambuf>
 
 #include "platform/result.hpp"
 
 namespace vortelle::hosts {
+
+// Buffered writes to a descriptor it does not own; the first error sticks (error() is its errno)
+// and nothing more is written after it. A flush of the stream writes the buffer out.
+class DescriptorBuffer : public std::streambuf {
+ public:
+  explicit DescriptorBuffer(int fd);
+  int error() const { return error_; }
+
+ protected:
+  int_type overflow(int_type c) override;
+  int sync() override;
+
+ private:
+  bool Drain();
+
+  int fd_;
+  int error_ = 0;
+  std::array<char, 64 * 1024> buffer_{};
+};
 
 // Writes a file the user asked for (a screenshot, a log, a recording) so that the target only
 // ever holds a complete file: the bytes go to a new temporary file beside the target, which is

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <limits>
 #include <system_error>
 
@@ -104,6 +105,38 @@ NameParts SplitName(std::string_view name) {
 
 Error Refusal(const std::string& why) { return {why, DosError::FileNotFound}; }
 
+// A path too long for the system to take is named by its beginning and its length.
+std::string TooLong(const fs::path& path) {
+  constexpr size_t kShownChars = 40;
+  std::string text = path.string();
+  if (text.size() > 1 && text.back() == '/') text.pop_back();
+  return "the path of the folder " + EscapeUnprintable(text.substr(0, kShownChars)) + "... is " +
+         std::to_string(text.size()) + " characters long, more than the system takes (" +
+         std::to_string(PATH_MAX - 1) + "): move the show to a folder with a shorter path";
+}
+
+// Why a step of a name could not be taken, when the system says why: a folder that cannot be
+// read, a loop of symbolic links, a path too long. Nothing for what is simply missing.
+std::optional<Error> SystemRefusal(const std::error_code& ec, const fs::path& where) {
+  if (ec == std::errc::permission_denied) {
+    return Refusal("permission denied: the folder " + EscapeUnprintable(where.string()) +
+                   " cannot be read");
+  }
+  if (ec == std::errc::too_many_symbolic_link_levels) {
+    return Refusal("it is a loop of symbolic links");
+  }
+  if (ec == std::errc::filename_too_long) return Refusal(TooLong(where));
+  return std::nullopt;
+}
+
+// A part not found in `dir`: missing, as on the PC, unless the folder itself cannot be listed.
+Error NotFoundIn(const fs::path& dir) {
+  std::error_code ec;
+  const fs::directory_iterator listing(dir, ec);
+  if (std::optional<Error> refused = SystemRefusal(ec, dir)) return *refused;
+  return DosFailure(DosError::FileNotFound);
+}
+
 // A name refused, rather than missing, carries its reason in place of the DOS message.
 bool IsRefusal(const Error& error) { return error.message != DosErrorMessage(error.dos); }
 
@@ -175,13 +208,19 @@ Result<fs::path> Dos::Step(const fs::path& dir, std::string_view part) const {
     return dir.parent_path();
   }
   std::optional<fs::path> entry = FindEntry(dir, part);
-  if (!entry) return DosFailure(DosError::FileNotFound);
-  // A folder in memory has no links: its paths are real already.
-  if (files_) return *entry;
+  // A folder in memory has no links and no permissions: its paths are real already.
+  if (files_) {
+    if (!entry) return DosFailure(DosError::FileNotFound);
+    return *entry;
+  }
+  if (!entry) return NotFoundIn(dir);
   std::error_code ec;
   fs::path real = fs::canonical(*entry, ec);
-  // A symbolic link that leads nowhere is as missing as the file it names.
-  if (ec) return DosFailure(DosError::FileNotFound);
+  if (ec) {
+    if (std::optional<Error> refused = SystemRefusal(ec, dir)) return *refused;
+    // A symbolic link that leads nowhere is as missing as the file it names.
+    return DosFailure(DosError::FileNotFound);
+  }
   if (!IsBeneath(real, root_)) {
     return Refusal("a symbolic link leads outside the show's folder " + root_.string());
   }
@@ -203,9 +242,9 @@ Result<DosPlace> Dos::PlaceOf(std::string_view name) const {
     }
     if (!next && IsRefusal(next.error())) return next.error();
     const std::string_view written = name.substr(0, part.begin + part.text.size());
-    return Error{
-        "the directory " + EscapeUnprintable(written) + " is not found in " + start.string(),
-        DosError::PathNotFound};
+    return Error{"the directory " + EscapeUnprintable(written) + " is not found in " +
+                     EscapeUnprintable(start.string()),
+                 DosError::PathNotFound};
   }
   const NameParts::Part& last = split.parts.back();
   return DosPlace{std::move(dir), std::string(name.substr(0, last.begin)), std::string(last.text)};
@@ -223,9 +262,23 @@ Result<fs::path> Dos::Locate(std::string_view name) const {
 
 Error Dos::Report(std::string_view name, const Error& error) const {
   if (err_ != nullptr && IsRefusal(error)) {
-    *err_ << "vortelle: " << EscapeUnprintable(name) << " not opened: " << error.message << '\n';
+    *err_ << "vortelle: " << EscapeUnprintable(name)
+          << " not opened: " << EscapeUnprintable(error.message) << '\n';
   }
   return DosFailure(error.dos);
+}
+
+std::optional<std::string> Dos::WhyRefused(std::string_view name) const {
+  Result<fs::path> path = Locate(name);
+  if (!path) {
+    if (IsRefusal(path.error())) return path.error().message;
+    return std::nullopt;
+  }
+  // A file in memory is refused only on the way to it.
+  if (files_) return std::nullopt;
+  Result<ReadOnlyFile> file = ReadOnlyFile::OpenBeneath(root_, path->lexically_relative(root_));
+  if (!file && IsRefusal(file.error())) return file.error().message;
+  return std::nullopt;
 }
 
 Result<fs::path> Dos::Resolve(std::string_view name) const {

@@ -110,6 +110,12 @@ class Dos {
   std::optional<std::filesystem::path> FindEntry(const std::filesystem::path& directory,
                                                  std::string_view part) const;
   std::vector<std::string> FileNames(const std::filesystem::path& directory, int most_seen) const;
+  // Why a name is refused rather than missing, in the words the error stream hears when it is
+  // opened ("a symbolic link leads outside the show's folder ...", "it is a device, not a
+  // regular file", "permission denied: the folder ... cannot be read", "it is a loop of
+  // symbolic links"); nothing for a name that is missing or can be opened. Says nothing to the
+  // error stream itself.
+  std::optional<std::string> WhyRefused(std::string_view name) const;
 
   // Opens the regular file a DOS name refers to. Failures as ReadFile's.
   Result<ReadOnlyFile> Open(std::string_view name) const;

@@ -68,6 +68,8 @@ std::string NearestDosName(const platform::Dos& dos, std::string_view name) {
 
 std::string DescribeFileProblem(const platform::Dos& dos, std::string_view name) {
   if (name.empty()) return "no file name";
+  // Refused, not missing: the DOS services have said why.
+  if (dos.WhyRefused(name)) return {};
   if (!dos.IsDirectory(dos.CurrentDirectory())) {
     return "the directory " + Shown(dos.CurrentDirectory()) + " is not found";
   }

@@ -15,7 +15,8 @@ namespace vortelle::runner {
 // or a directory below), or the missing directory on the way as the name writes it ("the
 // directory C:\PICS is not found in /home/me/show"); never a place outside the root. A name that
 // is there but refused (a directory, a pipe, a link out of the show's folder, a ".." above the
-// root) gets nothing: the DOS services say themselves why they refuse it.
+// root, a loop of links, a folder that cannot be read: Dos::WhyRefused) gets nothing: the DOS
+// services say themselves why they refuse it.
 std::string DescribeFileProblem(const platform::Dos& dos, std::string_view name);
 
 // The regular file of `directory` whose name is nearest to `name` when it differs only by a

@@ -3,6 +3,7 @@
 #include <new>
 #include <string_view>
 
+#include "platform/text.hpp"
 #include "runner/exit_codes.hpp"
 #include "runner/file_problems.hpp"
 #include "runner/interpreter.hpp"
@@ -82,7 +83,9 @@ Player::Ending Player::ReportErrorExit(const Show& show) {
   }
   machine_.err() << kErrorMessage << '\n'
                  << "vortelle: a LOAD line needs a blank after the file name: "
-                 << DescribeLine(show.script_name, show.line_number, show.raw_line) << '\n';
+                 << platform::EscapeUnprintable(
+                        DescribeLine(show.script_name, show.line_number, show.raw_line))
+                 << '\n';
   return {ShowEnding::ScriptError, kExitShowFailure, kErrorMessage};
 }
 
@@ -101,16 +104,20 @@ Player::Ending Player::LoadFailureExit(const show::LoadFailure& failure, const S
   const std::string& message = failure.message;
   machine_.SetBiosVideoMode(platform::BiosVideoMode::Text80x25);
   machine_.console().WriteLine(message);
-  machine_.err() << message << '\n';
+  machine_.err() << platform::TextScreenForTerminal(message) << '\n';
   // The show's message is all its screen says; the terminal also says which file, where, and
-  // why. (A file that is there but refused, the DOS services have explained already.)
+  // why. (A file that is there but refused, the DOS services have explained already.) The name
+  // is the show's, so it reaches the terminal escaped.
   std::string reason = failure.reason;
   if (reason.empty() && !failure.file.empty()) {
     reason = DescribeFileProblem(machine_.dos(), failure.file);
   }
   if (!reason.empty()) {
-    machine_.err() << "vortelle: " << failure.file << " (" << show.script_name << ", line "
-                   << show.line_number << "): " << reason << '\n';
+    machine_.err() << "vortelle: "
+                   << platform::EscapeUnprintable(failure.file + " (" + show.script_name +
+                                                  ", line " + std::to_string(show.line_number) +
+                                                  "): " + reason)
+                   << '\n';
   }
   return {ShowEnding::LoadFailure, kExitShowFailure, message};
 }
@@ -120,7 +127,7 @@ Player::Ending Player::FatalExit(const std::string& message, const std::string& 
   machine_.SetBiosVideoMode(platform::BiosVideoMode::Text80x25);
   machine_.console().WriteLine(report);
   machine_.console().WriteLine(kFatalPrompt);
-  machine_.err() << report << '\n' << kFatalPrompt << '\n';
+  machine_.err() << platform::TextScreenForTerminal(report) << '\n' << kFatalPrompt << '\n';
   FlushKeys(machine_);
   WaitForKeyOnExit();
   return {ShowEnding::FatalError, kExitShowFailure, report};

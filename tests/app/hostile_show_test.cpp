@@ -6,13 +6,16 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
-#include <set>
+#include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "images/pcx_fixture.hpp"
+#include "platform/text.hpp"
 #include "runner/show_fixture.hpp"
 #include "support/shell.hpp"
 
@@ -50,11 +53,17 @@ class OpenWatch {
   int watch_;
 };
 
-// Every path beneath `dir`, links and pipes included, without following them.
-std::set<fs::path> Entries(const fs::path& dir) {
-  std::set<fs::path> entries;
+// Every path beneath `dir`, links and pipes included, without following them, with what a
+// regular file holds.
+std::map<fs::path, std::string> Entries(const fs::path& dir) {
+  std::map<fs::path, std::string> entries;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
-    entries.insert(entry.path());
+    std::string bytes;
+    if (!entry.is_symlink() && entry.is_regular_file()) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    entries[entry.path()] = std::move(bytes);
   }
   return entries;
 }
@@ -75,6 +84,21 @@ void WriteText(const fs::path& file, const std::string& text) {
 }
 
 void Script(const fs::path& show, const std::string& text) { WriteText(show / "S.SPT", text); }
+
+// Whether a terminal can be given the output as it is: lines of printable UTF-8, no control and
+// nothing that could start an escape sequence.
+bool IsPlainText(std::string_view output) {
+  for (size_t i = 0; i < output.size();) {
+    if (output[i] == '\n') {
+      ++i;
+      continue;
+    }
+    const size_t length = platform::PrintableUtf8Length(output, i);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
 
 // Whether every host path the output names (a word that starts with '/') is `folder` or lies
 // inside it.
@@ -153,6 +177,78 @@ TEST(HostileShows, FailLikeMissingFilesAndTouchNothingOutside) {
        load("OUT\x01SIDE.PCX"),
        1,
        {"OUT\\x01SIDE.PCX not opened: the name holds control characters"}},
+      // A name that writes the terminal's title, or its clipboard (OSC 52) in the 8-bit form
+      // and in UTF-8, reaches the terminal escaped on every path: the text screen's echo (in
+      // the characters of code page 437), the refusal, the reason, the checker's quotes.
+      {"an escape sequence in a name",
+       load("A\"\x1B]0;TITLE\x07\".PCX"),
+       1,
+       {"A\"\\x1B]0;TITLE\\x07\".PCX not opened: the name holds control characters",
+        loading + "A\"\\x1B]0;TITLE\\x07\".PCX"}},
+      {"8-bit controls in a name",
+       load("\x9D"
+            "52;C;SGK=\x9C\xC2\x9D"
+            "52;C;SGK=\xC2\x9C.PCX"),
+       1,
+       {loading + "\u00A5"
+                  "52;C;SGK=\u00A3\u252C\u00A5"
+                  "52;C;SGK=\u252C\u00A3.PCX",
+        "\\x9D52;C;SGK=\\x9C\\xC2\\x9D52;C;SGK=\\xC2\\x9C.PCX (S.SPT, line 1): not found in "}},
+      {"an escape sequence checked",
+       [](const fs::path& show, const fs::path&) {
+         Script(show, "LOAD A\"\x1B]0;TITLE\x07\x9D\xC2\x9D\".PCX 1\r\n");
+         return std::string("--check --run S.SPT");
+       },
+       1,
+       {"`A\"\\x1B]0;TITLE\\x07\\x9D\\xC2\\x9D\".PCX` cannot be loaded: the name holds control "
+        "characters",
+        "stops here with \"An Error has occured loading file "
+        "A\"\\x1B]0;TITLE\\x07\\x9D\\xC2\\x9D"}},
+      // A name that is there but cannot be used says what it is, not "not found".
+      {"a loop of symbolic links as a picture",
+       [](const fs::path& show, const fs::path&) {
+         fs::create_symlink("LOOP2.PCX", show / "LOOP1.PCX");
+         fs::create_symlink("LOOP1.PCX", show / "LOOP2.PCX");
+         Script(show, "LOAD LOOP1.PCX 1\r\n");
+         return std::string("S.SPT");
+       },
+       1,
+       {"LOOP1.PCX not opened: it is a loop of symbolic links", loading + "LOOP1.PCX"}},
+      {"a loop of symbolic links as the script",
+       [](const fs::path& show, const fs::path&) {
+         fs::remove(show / "S.SPT");
+         fs::create_symlink("S.SPT", show / "S.SPT");
+         return std::string("S.SPT");
+       },
+       1,
+       {"S.SPT not opened: it is a loop of symbolic links"}},
+      {"a loop of symbolic links checked",
+       [](const fs::path& show, const fs::path&) {
+         fs::create_symlink("LOOP.PCX", show / "LOOP.PCX");
+         fs::remove(show / "HELV12.GFN");
+         fs::create_symlink("HELV12.GFN", show / "HELV12.GFN");
+         Script(show, "LOAD LOOP.PCX 1\r\n");
+         return std::string("--check S.SPT");
+       },
+       1,
+       {"`LOOP.PCX` cannot be loaded: it is a loop of symbolic links; the show stops here",
+        "the font HELV12.GFN cannot be loaded: File not found (it is a loop of symbolic links)"}},
+      {"a link to a device checked",
+       [](const fs::path& show, const fs::path&) {
+         fs::create_symlink("/dev/null", show / "DEV.PCX");
+         Script(show, "LOAD DEV.PCX 1\r\n");
+         return std::string("--check S.SPT");
+       },
+       1,
+       {"`DEV.PCX` cannot be loaded: a symbolic link leads outside the show's folder"}},
+      {"a link to a device inside the drive checked",
+       [](const fs::path& show, const fs::path&) {
+         fs::create_symlink("/dev/null", show / "DEV.PCX");
+         Script(show, "LOAD DEV.PCX 1\r\n");
+         return std::string("--root / --check S.SPT");
+       },
+       1,
+       {"`DEV.PCX` cannot be loaded: it is a device, not a regular file"}},
       {"pipe as a picture",
        [](const fs::path& show, const fs::path&) {
          mkfifo((show / "PIPE.PCX").c_str(), 0600);
@@ -219,6 +315,45 @@ TEST(HostileShows, FailLikeMissingFilesAndTouchNothingOutside) {
        },
        2,
        {"\\x1B[2J\\x0AX: the name holds a control character"}},
+      // No output replaces a file the show reads, whatever name, link or hard link it goes by.
+      {"log onto the script",
+       [](const fs::path& show, const fs::path&) {
+         return "--log " + Quoted(show / "S.SPT") + " S.SPT";
+       },
+       2,
+       {"--log ", "S.SPT: that is the show's script ("}},
+      {"screenshot onto a link to the font",
+       [](const fs::path& show, const fs::path&) {
+         fs::create_symlink("HELV12.GFN", show / "SHOT.PNG");
+         return "--screenshot " + Quoted(show / "SHOT.PNG") + " S.SPT";
+       },
+       2,
+       {"--screenshot ", "SHOT.PNG: that is the show's font ("}},
+      {"timed screenshot onto a hard link to a picture",
+       [](const fs::path& show, const fs::path&) {
+         testing::WriteFile(show / "P.PCX", testing::PatternPcx(64, 32));
+         fs::create_hard_link(show / "P.PCX", show / "HARD.PNG");
+         Script(show, "LOAD p.pcx 1\r\nSEND 1\r\n");
+         return "S.SPT --screenshot-at 10=" + Quoted(show / "HARD.PNG");
+       },
+       2,
+       {"--screenshot-at ", "HARD.PNG: that is a picture the show loads ("}},
+      {"recording onto a picture",
+       [](const fs::path& show, const fs::path&) {
+         testing::WriteFile(show / "P.GIF", testing::PatternPcx(64, 32));
+         Script(show, "CLR 1,02\r\nLOAD P.GIF 1\r\n");
+         return "--record " + Quoted(show / "P.GIF") + " S.SPT";
+       },
+       2,
+       {"--record ", "P.GIF: that is a picture the show loads ("}},
+      {"recorded frames onto a picture",
+       [](const fs::path& show, const fs::path&) {
+         testing::WriteFile(show / "F007.PNG", testing::PatternPcx(64, 32));
+         Script(show, "LOAD F007.PNG 1\r\n");
+         return "--record " + Quoted(show / "F%03d.PNG") + " --format png S.SPT";
+       },
+       2,
+       {"--record ", "F%03d.PNG: that is a picture the show loads ("}},
       {"screenshot into a missing folder",
        [](const fs::path& show, const fs::path&) {
          Script(show, "CLR 1,02\r\n");
@@ -257,7 +392,7 @@ TEST(HostileShows, FailLikeMissingFilesAndTouchNothingOutside) {
     WriteText(outside, std::string("\x0A\x05\x01\x04", 4));
     Script(show, "CLR 1,02\r\n");
     const std::string arguments = c.setup(show, outside);
-    const std::set<fs::path> before = Entries(dir.path());
+    const std::map<fs::path, std::string> before = Entries(dir.path());
     OpenWatch watch(outside);
     ASSERT_TRUE(watch.ready());
 
@@ -270,9 +405,85 @@ TEST(HostileShows, FailLikeMissingFilesAndTouchNothingOutside) {
     if (c.names_only_the_show) {
       EXPECT_TRUE(NamesOnlyPathsIn(outcome.output, fs::canonical(show).string())) << outcome.output;
     }
+    EXPECT_TRUE(IsPlainText(outcome.output)) << outcome.output;
     EXPECT_FALSE(watch.Opened()) << "the file outside the show was opened";
-    EXPECT_EQ(Entries(dir.path()), before) << "a file was made or removed";
+    EXPECT_TRUE(Entries(dir.path()) == before) << "a file was made, changed or removed";
   }
+}
+
+// A folder the player may not read is said to be so, by the player, the checker and before the
+// show starts, rather than "not found". Run as nobody when the tests run as root, who may read
+// everything.
+TEST(HostileShows, AFolderWithoutReadPermissionIsNotMissing) {
+  if (!fs::exists(kBinary)) GTEST_SKIP() << "no vortelle binary in this build";
+  std::string as_user;
+  if (::geteuid() == 0) {
+    if (testing::RunShell("command -v setpriv >/dev/null").exit_code != 0) {
+      GTEST_SKIP() << "root reads every folder, and setpriv is missing";
+    }
+    as_user = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+  }
+  testing::TempDirectory dir;
+  const fs::path show = dir.path() / "show";
+  fs::create_directories(show / "LOCKED");
+  WriteText(show / "HELV12.GFN", testing::EmptyFont());
+  testing::WriteFile(show / "LOCKED" / "P.PCX", testing::PatternPcx(64, 32));
+  WriteText(show / "LOCKED" / "S.SPT", "CLR 1,02\r\n");
+  Script(show, "LOAD LOCKED\\P.PCX 1\r\n");
+  fs::permissions(dir.path(), fs::perms::all);
+  fs::permissions(show, fs::perms::all);
+  fs::permissions(show / "LOCKED", fs::perms::none);
+  const std::string locked =
+      "permission denied: the folder " + fs::canonical(show).string() + "/LOCKED cannot be read";
+  struct Case {
+    std::string arguments;
+    std::string said;
+  };
+  const Case kCases[] = {
+      {"S.SPT", "LOCKED\\P.PCX not opened: " + locked},
+      {"--check S.SPT", "`LOCKED\\P.PCX` cannot be loaded: " + locked},
+      {"-C LOCKED S.SPT", "S.SPT not opened: " + locked},
+      {"--check -C LOCKED S.SPT", "the script cannot be opened: File not found (" + locked + ")"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome outcome =
+        testing::RunShell("cd " + Quoted(show) + " && " + as_user + "timeout 60 " +
+                          kBinary.string() + " --headless --speed max " + c.arguments + " 2>&1");
+    EXPECT_EQ(outcome.exit_code, 1) << outcome.output;
+    EXPECT_NE(outcome.output.find(c.said), std::string::npos) << outcome.output;
+    EXPECT_EQ(outcome.output.find("not found in"), std::string::npos) << outcome.output;
+  }
+  fs::permissions(show / "LOCKED", fs::perms::owner_all);
+}
+
+// A folder whose path is longer than the system takes cannot be read by path at all: said so,
+// with the path's length, instead of "not found".
+TEST(HostileShows, AFolderDeeperThanPathMaxIsNamedSo) {
+  if (!fs::exists(kBinary)) GTEST_SKIP() << "no vortelle binary in this build";
+  testing::TempDirectory dir;
+  const std::string step(200, 'd');
+  std::string deeper = "cd " + Quoted(dir.path());
+  for (int i = 0; i < 22; ++i) deeper += " && mkdir " + step + " && cd -P " + step;
+  const Outcome outcome = testing::RunShell(
+      deeper + " && printf 'CLR 1,02\\r\\n' > S.SPT && cp " +
+      Quoted(fs::path(VORTELLE_SOURCE_DIR) / "examples/demo/HELV12.GFN") + " . && " +
+      "timeout 60 " + kBinary.string() + " --headless --speed max S.SPT 2>&1; " + "timeout 60 " +
+      kBinary.string() + " --check S.SPT 2>&1");
+  // The tree is removed from inside, where each step is short.
+  testing::RunShell("rm -rf " + Quoted(dir.path() / step));
+  EXPECT_NE(outcome.output.find("vortelle: S.SPT not opened: the path of the folder "),
+            std::string::npos)
+      << outcome.output;
+  EXPECT_NE(outcome.output.find(" characters long, more than the system takes (4095): move the "
+                                "show to a folder with a shorter path"),
+            std::string::npos)
+      << outcome.output;
+  EXPECT_NE(outcome.output.find("the script cannot be opened: File not found (the path of the "
+                                "folder "),
+            std::string::npos)
+      << outcome.output;
+  EXPECT_EQ(outcome.output.find("is not found"), std::string::npos) << outcome.output;
 }
 
 // --root widens the folder for a show that spans several; it must hold the show's directory.

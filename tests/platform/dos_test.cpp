@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -142,6 +143,39 @@ TEST_F(DosTest, NamesStayInsideTheRoot) {
   EXPECT_NE(said.find("OWN\\x01.TXT not opened: the name holds control characters"),
             std::string::npos);
   EXPECT_EQ(said.find("DANGLING"), std::string::npos);
+}
+
+// A name that is there but refused has its reason, as the error stream would hear it on
+// opening; a missing one, a dangling link and a usable file have none. Asking says nothing.
+TEST_F(DosTest, WhyRefusedSaysWhatANameThatIsThereIs) {
+  fs::create_symlink(root_ / "readme.TXT", root_ / "show" / "Out");
+  fs::create_symlink("nowhere", root_ / "show" / "Dangling");
+  fs::create_symlink("Loop", root_ / "show" / "Loop");
+  fs::create_directory(root_ / "show" / "Dir");
+  Write(root_ / "show" / "Own.txt", "1234");
+  std::ostringstream reasons;
+  const Dos dos(root_ / "show", Dos::kDefaultFreeMemory, {}, &reasons);
+  const std::string show = fs::canonical(root_ / "show").string();
+  struct Case {
+    const char* name;
+    std::optional<std::string> why;
+  };
+  const Case kCases[] = {
+      {"OWN.TXT", std::nullopt},
+      {"NOPE.TXT", std::nullopt},
+      {"NOPE\\OWN.TXT", std::nullopt},
+      {"DANGLING", std::nullopt},
+      {"OUT", "a symbolic link leads outside the show's folder " + show},
+      {"LOOP", "it is a loop of symbolic links"},
+      {"LOOP\\OWN.TXT", "it is a loop of symbolic links"},
+      {"DIR", "it is a directory"},
+      {"..\\README.TXT", "\"..\" climbs above the show's folder " + show},
+      {"OWN\x01.TXT", "the name holds control characters"},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(dos.WhyRefused(c.name), c.why) << c.name;
+  }
+  EXPECT_EQ(reasons.str(), "");
 }
 
 // Where a name's last part is looked up, by the rule Resolve follows; a missing directory on the

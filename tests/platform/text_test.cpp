@@ -38,5 +38,45 @@ TEST(SpellingDistance, CountsSlipsCaseAsideWithASwapAsOne) {
   }
 }
 
+// The text screen as a terminal shows it: code page 437's characters in UTF-8, and nothing a
+// terminal would obey, not even an escape sequence spelt out in the show's own text.
+TEST(TextScreenForTerminal, ShowsTheCharactersOfCodePage437AndNoControl) {
+  EXPECT_EQ(platform::TextScreenForTerminal("A\x1B]52;c;SGk=\x07Z"), "A\\x1B]52;c;SGk=\\x07Z");
+  EXPECT_EQ(platform::TextScreenForTerminal("\x82t\x82 \xB0\xDB\xE1\xFE"),
+            "\u00E9t\u00E9 \u2591\u2588\u00DF\u25A0");
+  // 8-bit controls are letters of code page 437; its blank FFh and DEL are written out.
+  EXPECT_EQ(platform::TextScreenForTerminal("\x9B\x9D\xFF\x7F\n"), "\u00A2\u00A5\\xFF\\x7F\\x0A");
+}
+
+TEST(EscapeForUtf8Terminal, KeepsPrintableUtf8AndEscapesEveryOtherByte) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const Case kCases[] = {
+      {"plain \\ text", "plain \\ text"},
+      {"\xC3\xA9t\xC3\xA9 \xE2\x96\x91 \xF0\x9F\x8E\x9E",
+       "\xC3\xA9t\xC3\xA9 \xE2\x96\x91 \xF0\x9F\x8E\x9E"},
+      // C0 controls and DEL; OSC 52 (set the clipboard) with its BEL.
+      {"\x1B]52;c;SGk=\x07\x7F", "\\x1B]52;c;SGk=\\x07\\x7F"},
+      // The 8-bit CSI and OSC, raw and in UTF-8.
+      {"\x9B"
+       "2J\xC2\x9B"
+       "2J\xC2\x9D",
+       "\\x9B2J\\xC2\\x9B2J\\xC2\\x9D"},
+      // U+00A0, the first character after the controls, stays.
+      {"\xC2\xA0", "\xC2\xA0"},
+      // Overlong, a surrogate, beyond U+10FFFF, cut short.
+      {"\xC0\x9B", "\\xC0\\x9B"},
+      {"\xE0\x82\x9B", "\\xE0\\x82\\x9B"},
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},
+      {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
+      {"\xE2\x96", "\\xE2\\x96"},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(platform::EscapeForUtf8Terminal(c.text), c.shown) << c.shown;
+  }
+}
+
 }  // namespace
 }  // namespace vortelle

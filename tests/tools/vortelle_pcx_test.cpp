@@ -577,6 +577,49 @@ TEST_F(VortellePcx, BadInputEndsWithAMessageAndLosesNothing) {
   EXPECT_NE(testing::ReadBytes(Path("X.PCX")), earlier);
 }
 
+// A library that fails without a word leaves no empty "()" in the message.
+TEST_F(VortellePcx, AnUnreadablePictureNeverGetsAnEmptyReason) {
+  testing::WriteFile(Path("cut.tif"), std::vector<uint8_t>{'I', 'I', '*', 0});
+  ToolRun run = Run({Path("cut.tif"), Path("X.PCX")});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.errors.find("()"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("cannot read " + Path("cut.tif").string() +
+                            ": not a picture this tool can read; the image library gives no "
+                            "reason"),
+            std::string::npos)
+      << run.errors;
+}
+
+// OUT is never IN, whatever name, symbolic link or hard link stands for it: refused before
+// anything is written.
+TEST_F(VortellePcx, OutputNeverReplacesTheInput) {
+  WritePng(Path("in.png"), 4, 3, PNG_FORMAT_RGB, std::vector<uint8_t>(4 * 3 * 3, 0));
+  ASSERT_EQ(Run({Path("in.png"), Path("IN.PCX")}).exit_code, 0);
+  fs::create_hard_link(Path("in.png"), Path("hard.png"));
+  fs::create_symlink("in.png", Path("link.png"));
+  fs::create_symlink("IN.PCX", Path("LINK.PCX"));
+  const std::vector<uint8_t> png = testing::ReadBytes(Path("in.png"));
+  const std::vector<uint8_t> pcx = testing::ReadBytes(Path("IN.PCX"));
+  const std::vector<std::string> before = testing::Listing(dir.path());
+  const std::vector<std::vector<std::string>> cases = {
+      {Path("in.png"), Path("in.png")},
+      {Path("in.png"), (dir.path() / "." / "in.png").string()},
+      {Path("in.png"), Path("hard.png")},
+      {Path("in.png"), Path("link.png")},
+      {"--to-png", Path("IN.PCX"), Path("LINK.PCX")},
+      {"--to-png", Path("LINK.PCX"), Path("IN.PCX")},
+  };
+  for (const auto& arguments : cases) {
+    ToolRun run = Run(arguments);
+    EXPECT_EQ(run.exit_code, 2) << ::testing::PrintToString(arguments);
+    EXPECT_NE(run.errors.find("would replace the picture it is made from"), std::string::npos)
+        << run.errors;
+  }
+  EXPECT_EQ(testing::ReadBytes(Path("in.png")), png);
+  EXPECT_EQ(testing::ReadBytes(Path("IN.PCX")), pcx);
+  EXPECT_EQ(testing::Listing(dir.path()), before);
+}
+
 TEST_F(VortellePcx, WrongOptionsAreUsageErrors) {
   const std::vector<std::vector<std::string>> cases = {
       {},

@@ -13,6 +13,7 @@
 #include "lib/input_file.hpp"
 #include "lib/picture_header.hpp"
 #include "platform/palette.hpp"
+#include "platform/text.hpp"
 
 namespace vortelle::tools {
 
@@ -117,8 +118,12 @@ Result<LinearImage> ReadWithSdlImage(const std::vector<uint8_t>& bytes, PictureF
   Surface loaded(Decode(format, source));
   SDL_RWclose(source);
   if (!loaded) {
-    Error error{std::string("a damaged ") + FormatName(format) + " picture (" + IMG_GetError() +
-                ")"};
+    // Some of the library's decoders fail without a word; their own messages may quote the
+    // file, so they are shown escaped.
+    const std::string why = vortelle::platform::EscapeUnprintable(IMG_GetError());
+    Error error{
+        std::string("a damaged ") + FormatName(format) + " picture" +
+        (why.empty() ? std::string(" (the image library gives no reason)") : " (" + why + ")")};
     IMG_Quit();
     return error;
   }

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "hosts/recorder/interruption.hpp"
+
 extern char** environ;
 
 namespace vortelle::hosts {
@@ -114,10 +116,14 @@ void FfmpegSink::Frame(const ScreenPicture& picture, const PixelRect& changed, u
 std::string FfmpegSink::Wait() {
   if (child_ <= 0) return {};
   frames_->Abandon();  // closes the pipe, so the program sees the end of its input
+  // Stopping the recording does not wait for an encoder that may never end: it is killed, which
+  // works even on a stopped one, and reaped.
+  if (InterruptSignal() != 0) ::kill(child_, SIGKILL);
   int status = 0;
   pid_t waited;
   do {
     waited = ::waitpid(child_, &status, 0);
+    if (waited < 0 && errno == EINTR && InterruptSignal() != 0) ::kill(child_, SIGKILL);
   } while (waited < 0 && errno == EINTR);
   child_ = -1;
   if (waited < 0) return std::string("ffmpeg: ") + std::strerror(errno);
@@ -136,13 +142,16 @@ void FfmpegSink::Finish(uint64_t end_us) {
                           (how.empty() ? "ffmpeg stopped reading its input" : how));
   }
   std::string how = Wait();
+  StopIfInterrupted();
   if (!how.empty()) throw RecordingFailed("cannot write " + name_ + ": " + how);
   if (file_) file_->Commit();
 }
 
 void FfmpegSink::Abandon() {
   if (child_ > 0) {
-    ::kill(child_, SIGTERM);
+    // What it has written goes with the temporary file; a stalled or stopped encoder would not
+    // heed anything gentler.
+    ::kill(child_, SIGKILL);
     Wait();
   }
   if (file_) file_->Abandon();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "hosts/recorder/interruption.hpp"
+
 namespace vortelle::hosts {
 
 namespace {
@@ -17,6 +19,7 @@ uint64_t Recorder::FixedFrameTime(uint64_t k) const {
 }
 
 void Recorder::CatchUp(const platform::Machine& machine) {
+  StopIfInterrupted();
   uint64_t now = machine.clock().NowMicroseconds();
   if (options_.clock == RecorderOptions::Clock::Fixed) {
     CatchUpFixed(machine, now);
@@ -32,6 +35,8 @@ void Recorder::CatchUpFixed(const platform::Machine& machine, uint64_t now) {
   PixelRect changed = picture_.Capture(machine);
   uint64_t before = frames_;
   while (FixedFrameTime(next_frame_) <= now) {
+    // A long wait is many frames.
+    StopIfInterrupted();
     sink_.Frame(picture_, changed, FixedFrameTime(next_frame_));
     changed = {};
     ++next_frame_;

@@ -32,10 +32,11 @@ class Recorder : public ClockWatcher {
   Recorder(FrameSink& sink, RecorderOptions options);
 
   void ClockAdvanced(platform::Machine& machine) override { CatchUp(machine); }
-  // The clock may have moved. Throws RecordingFailed.
+  // The clock may have moved. Throws RecordingFailed, and RecordingInterrupted when a signal
+  // has been noted (InterruptSignals).
   void CatchUp(const platform::Machine& machine);
   // The show is over: the frames up to its end, the still, and the sink's output completed.
-  // Throws RecordingFailed.
+  // Throws RecordingFailed and RecordingInterrupted.
   void Finish(const platform::Machine& machine);
 
   // Frames handed to the sink (repeats included).

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "hosts/recorder/frame_sink.hpp"
+#include "hosts/recorder/interruption.hpp"
 
 namespace vortelle::hosts {
 
@@ -15,9 +16,12 @@ namespace {
 
 constexpr size_t kBufferBytes = 1 << 16;
 
-// Writes all of `size` bytes, going on after interruptions and short writes.
+// Writes all of `size` bytes, going on after short writes and signals other than the ones
+// that stop the recording: a write to a program that has stopped reading blocks until one comes.
+// Throws RecordingInterrupted.
 bool WriteAll(int fd, const uint8_t* data, size_t size) {
   while (size > 0) {
+    StopIfInterrupted();
     ssize_t n = ::write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
