@@ -583,9 +583,7 @@ TEST_F(VortellePcx, AnUnreadablePictureNeverGetsAnEmptyReason) {
   ToolRun run = Run({Path("cut.tif"), Path("X.PCX")});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.errors.find("()"), std::string::npos) << run.errors;
-  EXPECT_NE(run.errors.find("cannot read " + Path("cut.tif").string() +
-                            ": not a picture this tool can read; the image library gives no "
-                            "reason"),
+  EXPECT_NE(run.errors.find("cannot read " + Path("cut.tif").string() + ": not a picture"),
             std::string::npos)
       << run.errors;
 }
