@@ -28,6 +28,10 @@ constexpr const char* kPlayerKeys =
     "  Ctrl+Q               quit at once, even during the splash screen or an effect\n"
     "  Pause or Ctrl+P      pause and resume the show's clock\n"
     "  Ctrl+F (held)        fast forward: drawing and waits at full speed\n"
+    "  Ctrl+Left/Right      seek 5 seconds back or forward (replayed from the start)\n"
+    "  Ctrl+Home            seek to the start\n"
+    "  Ctrl+, and Ctrl+.    while paused: one tick back or forward\n"
+    "  Ctrl+[ and Ctrl+]    half or double speed (0.25x to 8x)\n"
     "  Ctrl+S               save the screen as a numbered PNG in the current directory\n"
     "  Alt+Enter or F11     full screen on and off\n"
     "Every other key, and the mouse, reach the show; Esc during a wait ends it.\n";
@@ -194,6 +198,25 @@ void DeclareModes(CLI::App& cli, TypedOptions& typed, AppOptions& options) {
       ->type_name("N");
 }
 
+void DeclareSeek(CLI::App& cli, AppOptions& options) {
+  auto moment = [](std::optional<ShowMoment>& into, const char* option) {
+    return [&into, option](const std::string& text) {
+      platform::Result<ShowMoment> read = ParseShowMoment(text);
+      if (!read) throw CLI::ValidationError(std::string(option) + " " + read.error().message);
+      into = *read;
+    };
+  };
+  cli.add_option_function<std::string>(
+         "--start-at", moment(options.start_at, "--start-at"),
+         "Take the show up at TIME (seconds, m:ss, or line:N for the first time line N runs): "
+         "it plays unseen at full speed up to there")
+      ->type_name("TIME");
+  cli.add_option_function<std::string>("--stop-at", moment(options.stop_at, "--stop-at"),
+                                       "With --record: end the recording at TIME")
+      ->type_name("TIME")
+      ->needs("--record");
+}
+
 void Declare(CLI::App& cli, TypedOptions& typed, AppOptions& options) {
   cli.formatter(std::make_shared<PlainFormatter>());
   cli.footer(kPlayerKeys);
@@ -203,6 +226,7 @@ void Declare(CLI::App& cli, TypedOptions& typed, AppOptions& options) {
   DeclareRun(cli, typed);
   DeclareMachine(cli, typed);
   DeclareModes(cli, typed, options);
+  DeclareSeek(cli, options);
 }
 
 // What the option library makes of the arguments; --help and --version end the program here.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/exit.hpp"
+#include "app/show_moment.hpp"
 #include "app/show_source.hpp"
 #include "hosts/headless/headless_host.hpp"
 #include "hosts/headless/scripted_input.hpp"
@@ -62,6 +63,9 @@ struct AppOptions {
   std::optional<uint32_t> fps;
   // No recording progress line and no warnings about the show's files while it plays.
   bool quiet = false;
+  // Where the show is taken up (the window, --headless, --record) and where a recording ends.
+  std::optional<ShowMoment> start_at;
+  std::optional<ShowMoment> stop_at;
 };
 
 // Reads the command line in three steps: declares the options, validates what was given, and

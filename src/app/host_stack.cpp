@@ -38,6 +38,7 @@ Outcome<std::unique_ptr<hosts::TickEventsHost>> MakeHost(
   window.fullscreen = options.fullscreen;
   window.show_name = show_name;
   window.notes = &err;
+  if (options.start_at && options.start_at->us) window.start_at_us = *options.start_at->us;
   platform::Result<std::unique_ptr<hosts::WindowHost>> opened = hosts::WindowHost::Open(window);
   if (!opened) return Failure(opened.error().message);
   auto host = std::make_unique<hosts::TickEventsHost>(std::move(*opened), TickEventsFor(options));

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -19,6 +20,7 @@
 
 #include "app/host_stack.hpp"
 #include "app/recording.hpp"
+#include "app/show_moment.hpp"
 #include "hosts/output_file.hpp"
 #include "hosts/recorder/record_format.hpp"
 #include "hosts/screenshot.hpp"
@@ -261,11 +263,38 @@ int FinishOutputs(const AppOptions& options, const platform::Machine& machine,
   return exit_code;
 }
 
+// --start-at and --stop-at as times (a line is found by a dry run), the stop as the tick limit;
+// a timed screenshot before the start, or a stop that is not after it, is a usage error.
+Outcome<AppOptions> ResolveMoments(AppOptions options) {
+  uint64_t start_us = 0;
+  if (options.start_at) {
+    VORTELLE_TRY_ASSIGN(start_us, ResolveMoment(options, "--start-at", *options.start_at));
+    options.start_at = ShowMoment{start_us, std::nullopt};
+  }
+  const uint32_t start_tick = platform::Clock::TicksAt(start_us);
+  if (options.stop_at) {
+    VORTELLE_TRY_ASSIGN(const uint64_t stop_us,
+                        ResolveMoment(options, "--stop-at", *options.stop_at));
+    if (stop_us <= start_us) return UsageError("--stop-at: give a moment after --start-at");
+    const uint32_t stop_tick = platform::Clock::TicksAt(stop_us);
+    options.max_ticks = std::min(options.max_ticks.value_or(stop_tick), stop_tick);
+  }
+  for (const hosts::TimedScreenshot& shot : options.screenshots_at) {
+    if (shot.tick < start_tick) {
+      return UsageError("--screenshot-at " + std::to_string(shot.tick) +
+                        ": the show is taken up at tick " + std::to_string(start_tick) +
+                        " (--start-at)");
+    }
+  }
+  return options;
+}
+
 }  // namespace
 
-Outcome<int> PlayShow(const AppOptions& options, std::ostream& out, std::ostream& err) {
-  VORTELLE_TRY(CheckStandardStreams(options));
-  VORTELLE_TRY_ASSIGN(const std::string show_name, CheckShowFiles(options));
+Outcome<int> PlayShow(const AppOptions& given, std::ostream& out, std::ostream& err) {
+  VORTELLE_TRY(CheckStandardStreams(given));
+  VORTELLE_TRY_ASSIGN(const std::string show_name, CheckShowFiles(given));
+  VORTELLE_TRY_ASSIGN(const AppOptions options, ResolveMoments(given));
   VORTELLE_TRY(CheckOutputsSpareInputs(options));
   VORTELLE_TRY(CheckLogTarget(options));
   VORTELLE_TRY(CheckScreenshotTargets(options));
@@ -288,16 +317,23 @@ Outcome<int> PlayShow(const AppOptions& options, std::ostream& out, std::ostream
   const platform::MachineOptions machine_options =
       recording ? MachineOptionsFor(options, recording->ShowOut(), recording->ShowErr())
                 : MachineOptionsFor(options, out, err);
-  platform::Machine machine(*host, machine_options);
-
   runner::PlayerOptions player_options;
   player_options.command_tail = options.script;
   player_options.passes = options.passes.value_or(options.headless ? 1 : 0);
   player_options.observer = recording ? recording->Observer(log.get()) : log.get();
   player_options.warnings = !options.quiet;
-  runner::Player player(machine, player_options);
-  const int exit_code = recording ? recording->Play(player, machine) : player.Run();
-  return FinishOutputs(options, machine, *host, log_file.get(), err, exit_code);
+  // A seek in the window ends the run; the next one, on a fresh machine, replays the viewer's
+  // input up to the moment asked for.
+  while (true) {
+    platform::Machine machine(*host, machine_options);
+    runner::Player player(machine, player_options);
+    try {
+      const int exit_code = recording ? recording->Play(player, machine) : player.Run();
+      return FinishOutputs(options, machine, *host, log_file.get(), err, exit_code);
+    } catch (const platform::SeekRequested&) {
+      continue;
+    }
+  }
 }
 
 }  // namespace vortelle::app

@@ -113,6 +113,7 @@ Outcome<Output> OpenOutput(const AppOptions& options) {
 hosts::RecorderOptions FrameClockFor(const AppOptions& options) {
   hosts::RecorderOptions clock;
   clock.still_us = kStillUs;
+  if (options.start_at && options.start_at->us) clock.start_us = *options.start_at->us;
   clock.fps = options.fps.value_or(kDefaultFps);
   if (options.record_format == RecordFormat::Gif) {
     clock.clock = hosts::RecorderOptions::Clock::OnChange;
@@ -213,7 +214,9 @@ Outcome<std::unique_ptr<Recording>> Recording::Start(const AppOptions& options, 
   recording->recorder_ =
       std::make_unique<hosts::Recorder>(*recording->sink_, FrameClockFor(options));
   if (show_progress) {
-    recording->progress_ = std::make_unique<hosts::ProgressLine>(err, length.end_us + kStillUs);
+    const uint64_t start_us = FrameClockFor(options).start_us;
+    const uint64_t length_us = length.end_us > start_us ? length.end_us - start_us : 0;
+    recording->progress_ = std::make_unique<hosts::ProgressLine>(err, length_us + kStillUs);
   }
   recording->out_buf_ =
       std::make_unique<ProgressStreamBuf>(to_stdout ? err.rdbuf() : out.rdbuf(), *recording);

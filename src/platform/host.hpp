@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace vortelle::platform {
@@ -20,6 +21,13 @@ struct StopRequested {
   Kind kind = Kind::Quit;
   std::string message;  // empty for a quiet stop
   std::string reason;   // for the run log when the message is empty ("tick limit reached")
+};
+
+// Thrown by a real-time host when the viewer asks for another moment of the show. The player
+// does not catch it: the program builds a fresh Machine and Player, and the host replays the
+// viewer's input on them up to `target_us` of emulated time before it plays on in real time.
+struct SeekRequested {
+  uint64_t target_us = 0;
 };
 
 // Everything that differs between a window, a headless run and a recording lives below this

@@ -20,7 +20,8 @@ uint64_t Recorder::FixedFrameTime(uint64_t k) const {
 
 void Recorder::CatchUp(const platform::Machine& machine) {
   StopIfInterrupted();
-  uint64_t now = machine.clock().NowMicroseconds();
+  if (machine.clock().NowMicroseconds() < options_.start_us) return;
+  uint64_t now = SinceStart(machine.clock().NowMicroseconds());
   if (options_.clock == RecorderOptions::Clock::Fixed) {
     CatchUpFixed(machine, now);
   } else {
@@ -72,7 +73,7 @@ void Recorder::CatchUpOnChange(const platform::Machine& machine, uint64_t now, b
 }
 
 void Recorder::Finish(const platform::Machine& machine) {
-  uint64_t now = machine.clock().NowMicroseconds();
+  uint64_t now = SinceStart(machine.clock().NowMicroseconds());
   uint64_t end = 0;
   if (options_.clock == RecorderOptions::Clock::Fixed) {
     CatchUpFixed(machine, now);

@@ -20,6 +20,9 @@ struct RecorderOptions {
   uint64_t min_interval_us = 20'000;
   // The last picture stays this long after the show has ended, so that the end can be seen.
   uint64_t still_us = 1'000'000;
+  // The recording begins at this emulated time (the show plays unrecorded up to there); its
+  // frames are timed from there.
+  uint64_t start_us = 0;
 };
 
 // The frame clock of a recording, in emulated time. The tick-events host tells it every time the
@@ -47,6 +50,10 @@ class Recorder : public ClockWatcher {
   std::function<void()> on_frames;
 
  private:
+  // Emulated time from the recording's start.
+  uint64_t SinceStart(uint64_t us) const {
+    return us > options_.start_us ? us - options_.start_us : 0;
+  }
   // The emulated time of fixed frame k, rounded up to the microsecond.
   uint64_t FixedFrameTime(uint64_t k) const;
   void CatchUpFixed(const platform::Machine& machine, uint64_t now);

@@ -20,6 +20,13 @@ namespace {
 
 // While drawing, events are looked at no more often than this.
 constexpr uint64_t kDrawingPumpUs = 2'000;
+// While a seek replays the show, the window answers to its events this often.
+constexpr uint64_t kReplayPumpUs = 50'000;
+// A seek with Ctrl+Left or Ctrl+Right goes this far.
+constexpr int64_t kSeekStepUs = 5'000'000;
+// Ctrl+[ and Ctrl+] halve and double the speed within these.
+constexpr double kSlowestRate = 0.25;
+constexpr double kFastestRate = 8.0;
 // While paused, the window still answers to its events this often.
 constexpr int kPausedWaitMs = 100;
 // The window can be made no smaller than this share of its size at scale 1.
@@ -58,6 +65,28 @@ void DrawPauseMark(SDL_Renderer* renderer, const Rect& picture) {
   SDL_Rect right{back.x + 3 * unit, back.y + unit, unit, 3 * unit};
   SDL_RenderFillRect(renderer, &left);
   SDL_RenderFillRect(renderer, &right);
+}
+
+InputEvent KeysEvent(std::string keys) {
+  InputEvent event;
+  event.kind = InputEvent::Kind::Keys;
+  event.keys = std::move(keys);
+  return event;
+}
+
+InputEvent MoveEvent(const DriverPoint& p) {
+  InputEvent event;
+  event.kind = InputEvent::Kind::Move;
+  event.x = static_cast<int16_t>(p.x);
+  event.y = static_cast<int16_t>(p.y);
+  return event;
+}
+
+InputEvent ButtonsEvent(uint16_t buttons) {
+  InputEvent event;
+  event.kind = InputEvent::Kind::Buttons;
+  event.buttons = buttons;
+  return event;
 }
 
 }  // namespace
@@ -147,6 +176,7 @@ platform::Result<std::unique_ptr<WindowHost>> WindowHost::Open(const WindowOptio
   }
   if (!host->renderer_) return unavailable(std::string("renderer: ") + SDL_GetError());
   if (!host->Start()) return unavailable(std::string("texture: ") + SDL_GetError());
+  if (options.start_at_us > 0) host->StartAt(options.start_at_us);
   return host;
 }
 
@@ -185,39 +215,84 @@ bool WindowHost::Start() {
 uint64_t WindowHost::WallMicroseconds() const { return (SteadyNanoseconds() - start_ns_) / 1000; }
 
 uint64_t WindowHost::EmulatedTarget() const {
-  int64_t target = static_cast<int64_t>(WallMicroseconds()) - anchor_us_;
-  return target > 0 ? static_cast<uint64_t>(target) : 0;
+  const uint64_t wall = WallMicroseconds();
+  const uint64_t since = wall > anchor_wall_us_ ? wall - anchor_wall_us_ : 0;
+  return anchor_emulated_us_ + static_cast<uint64_t>(static_cast<double>(since) * rate_);
 }
 
 void WindowHost::Reanchor(const platform::Machine& machine) {
-  anchor_us_ = static_cast<int64_t>(WallMicroseconds()) -
-               static_cast<int64_t>(machine.clock().NowMicroseconds());
+  anchor_wall_us_ = WallMicroseconds();
+  anchor_emulated_us_ = machine.clock().NowMicroseconds();
+}
+
+void WindowHost::StartAt(uint64_t target_us) {
+  log_.Restart(target_us);
+  // A fresh machine: its pointer has never been placed, no button is down, nothing is shown.
+  seen_position_sets_ = 0;
+  buttons_ = 0;
+  pacer_.ModeChanged();
+  pacer_.ForcePresent();
+}
+
+void WindowHost::Seek(int64_t target_us) {
+  StartAt(target_us > 0 ? static_cast<uint64_t>(target_us) : 0);
+  throw platform::SeekRequested{log_.TargetUs()};
+}
+
+bool WindowHost::BeginCall(platform::Machine& machine) {
+  const bool was_replaying = log_.Replaying();
+  const bool woke = log_.BeginCall(machine);
+  if (was_replaying && !log_.Replaying()) {
+    // The seek has reached its moment: from here the show plays in real time.
+    Reanchor(machine);
+    buttons_ = machine.mouse().HostButtons();
+    pacer_.ModeChanged();
+    pacer_.ForcePresent();
+  }
+  return woke;
+}
+
+void WindowHost::KeepAliveWhileReplaying(platform::Machine& machine) {
+  if (WallMicroseconds() - last_pump_us_ >= kReplayPumpUs) PumpEvents(machine);
 }
 
 void WindowHost::Idle(platform::Machine& machine, platform::WaitKind kind) {
   platform::Clock& clock = machine.clock();
-  clock.AdvanceTo(EmulatedTarget());
+  bool woke = BeginCall(machine);
+  if (log_.Replaying()) {
+    KeepAliveWhileReplaying(machine);
+    FinishIdle(clock, woke);
+    return;
+  }
+  // The clock moves as on the virtual clock (to the next tick, or not at all when input woke
+  // the show), so that the logged input replays to the same screen; only the waiting is real.
   const uint64_t next_tick = platform::Clock::MicrosecondsAtTick(clock.Ticks() + 1);
   if (fast_forward_ && kind == platform::WaitKind::Time) {
-    KeepResponsive(machine);
+    woke = KeepResponsive(machine) || woke;
     if (fast_forward_) {
-      clock.AdvanceTo(next_tick);
+      FinishIdle(clock, woke);
       return;
     }
   }
   // A wait for the viewer is a wait in real time, fast forward or not.
   if (fast_forward_) Reanchor(machine);
-  WaitUntil(machine, next_tick, /*stop_on_input=*/true);
-  clock.AdvanceTo(EmulatedTarget());
+  woke = WaitUntil(machine, next_tick, /*stop_on_input=*/true) || woke;
+  FinishIdle(clock, woke);
 }
 
-void WindowHost::KeepResponsive(platform::Machine& machine) {
-  PumpEvents(machine);
+bool WindowHost::KeepResponsive(platform::Machine& machine) {
+  const bool input = PumpEvents(machine);
   HoldWhilePaused(machine);
   PresentIfDue(machine, WallMicroseconds());
+  return input;
 }
 
 void WindowHost::DrawingProgress(platform::Machine& machine) {
+  BeginCall(machine);
+  if (log_.Replaying()) {
+    KeepAliveWhileReplaying(machine);
+    return;
+  }
   if (fast_forward_) {
     if (WallMicroseconds() - last_pump_us_ >= kDrawingPumpUs) KeepResponsive(machine);
     return;
@@ -231,19 +306,19 @@ void WindowHost::DrawingProgress(platform::Machine& machine) {
 
 void WindowHost::ModeChanged(platform::Machine& /*machine*/) { pacer_.ModeChanged(); }
 
-void WindowHost::WaitUntil(platform::Machine& machine, uint64_t until_us, bool stop_on_input) {
+bool WindowHost::WaitUntil(platform::Machine& machine, uint64_t until_us, bool stop_on_input) {
   while (true) {
     bool input = PumpEvents(machine);
     HoldWhilePaused(machine);
     WarpPointerIfMoved(machine);
     uint64_t now = WallMicroseconds();
     PresentIfDue(machine, now);
-    if (input && stop_on_input) return;
-    if (fast_forward_) return;
+    if (input && stop_on_input) return true;
+    if (fast_forward_) return false;
     // `until_us` is emulated time; the wait until then, and until the next frame, is wall time.
     uint64_t emulated = EmulatedTarget();
-    if (emulated >= until_us) return;
-    uint64_t wait_us = until_us - emulated;
+    if (emulated >= until_us) return false;
+    uint64_t wait_us = static_cast<uint64_t>(static_cast<double>(until_us - emulated) / rate_);
     if (std::optional<uint64_t> frame_due = pacer_.NextFrameUs(machine)) {
       wait_us = std::min(wait_us, *frame_due > now ? *frame_due - now : 0);
     }
@@ -294,7 +369,43 @@ bool WindowHost::HandlePlayerKey(platform::Machine& machine, const SDL_Event& ev
     if (!event.key.repeat) SaveScreenshot(machine);
     return true;
   }
-  return false;
+  return ctrl && HandleSeekKey(machine, event);
+}
+
+bool WindowHost::HandleSeekKey(platform::Machine& machine, const SDL_Event& event) {
+  const int64_t now = static_cast<int64_t>(machine.clock().NowMicroseconds());
+  const uint32_t tick = machine.clock().Ticks();
+  switch (event.key.keysym.sym) {
+    case SDLK_LEFT:
+      Seek(now - kSeekStepUs);
+    case SDLK_RIGHT:
+      Seek(now + kSeekStepUs);
+    case SDLK_HOME:
+      Seek(0);
+    case SDLK_COMMA:
+      // One tick back or forward, while paused: the start of the tick before or after.
+      if (!paused_ || tick == 0) return true;
+      Seek(static_cast<int64_t>(platform::Clock::MicrosecondsAtTick(tick - 1)));
+    case SDLK_PERIOD:
+      if (!paused_) return true;
+      Seek(static_cast<int64_t>(platform::Clock::MicrosecondsAtTick(tick + 1)));
+    case SDLK_LEFTBRACKET:
+      SetRate(machine, rate_ / 2);
+      return true;
+    case SDLK_RIGHTBRACKET:
+      SetRate(machine, rate_ * 2);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void WindowHost::SetRate(platform::Machine& machine, double rate) {
+  rate = std::clamp(rate, kSlowestRate, kFastestRate);
+  if (rate == rate_) return;
+  Reanchor(machine);
+  rate_ = rate;
+  UpdateTitle();
 }
 
 void WindowHost::SetFastForward(platform::Machine& machine, bool on) {
@@ -338,6 +449,11 @@ void WindowHost::UpdateTitle() {
   } else if (fast_forward_) {
     title += " (fast forward)";
   }
+  if (rate_ != 1.0) {
+    char speed[32];
+    std::snprintf(speed, sizeof speed, " (%gx)", rate_);
+    title += speed;
+  }
   SDL_SetWindowTitle(window_.get(), title.c_str());
 }
 
@@ -374,8 +490,7 @@ bool WindowHost::HandleEvent(platform::Machine& machine, const SDL_Event& event)
           // Buttons released outside the window never report their release.
           if (buttons_ != 0) {
             buttons_ = 0;
-            machine.mouse().HostSetButtons(0);
-            return true;
+            return log_.Hand(machine, ButtonsEvent(0));
           }
           break;
         default:
@@ -397,18 +512,19 @@ bool WindowHost::HandleEvent(platform::Machine& machine, const SDL_Event& event)
       }
       std::string keys = KeyStringForKey(key, modifiers);
       if (keys.empty()) return false;
-      machine.keyboard().Push(std::move(keys));
-      return true;
+      return log_.Hand(machine, KeysEvent(std::move(keys)));
     }
     case SDL_TEXTINPUT: {
       if (paused_) return false;
-      std::string keys = KeyStringForText(event.text.text);
-      for (char c : keys) machine.keyboard().Push(std::string(1, c));
-      return !keys.empty();
+      bool woke = false;
+      for (char c : KeyStringForText(event.text.text)) {
+        woke = log_.Hand(machine, KeysEvent(std::string(1, c))) || woke;
+      }
+      return woke;
     }
     case SDL_MOUSEMOTION: {
       DriverPoint p = DriverPointFromWindow(PictureRect(), event.motion.x, event.motion.y);
-      machine.mouse().HostMove(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y));
+      log_.Hand(machine, MoveEvent(p));
       return false;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -416,14 +532,13 @@ bool WindowHost::HandleEvent(platform::Machine& machine, const SDL_Event& event)
       uint16_t bit = ButtonBit(event.button.button);
       if (bit == 0 || (paused_ && event.type == SDL_MOUSEBUTTONDOWN)) return false;
       DriverPoint p = DriverPointFromWindow(PictureRect(), event.button.x, event.button.y);
-      machine.mouse().HostMove(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y));
+      log_.Hand(machine, MoveEvent(p));
       if (event.type == SDL_MOUSEBUTTONDOWN) {
         buttons_ |= bit;
       } else {
         buttons_ &= static_cast<uint16_t>(~bit);
       }
-      machine.mouse().HostSetButtons(buttons_);
-      return true;
+      return log_.Hand(machine, ButtonsEvent(buttons_));
     }
     default:
       return false;

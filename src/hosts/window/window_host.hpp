@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hosts/frame_pacer.hpp"
+#include "hosts/input_log.hpp"
 #include "hosts/window/window_geometry.hpp"
 #include "platform/host.hpp"
 #include "platform/machine.hpp"
@@ -28,6 +29,8 @@ struct WindowOptions {
   std::string show_name;
   // Where Ctrl+S saves its screenshots.
   std::filesystem::path screenshot_directory = ".";
+  // The show is taken up at this emulated time (--start-at): it plays unseen up to there.
+  uint64_t start_at_us = 0;
   // Where a note about the window's size goes.
   std::ostream* notes = &std::cerr;
 };
@@ -70,6 +73,16 @@ class WindowHost : public platform::Host {
   void PresentNow(platform::Machine& machine);
   bool Fullscreen() const { return fullscreen_; }
 
+  // The next run of the show, on a fresh machine, starts at `target_us` of emulated time: the
+  // viewer's input so far is replayed at full speed (nothing shown, nothing paced) up to there,
+  // then the show plays on in real time. --start-at, and every seek before it throws
+  // platform::SeekRequested.
+  void StartAt(uint64_t target_us);
+  // What the viewer has handed the show so far, at which host calls and emulated times.
+  const InputLog& input_log() const { return log_; }
+  // How fast emulated time runs against the wall clock (0.25 to 8).
+  double Rate() const { return rate_; }
+
  private:
   // SDL handles, each given back through its own SDL function.
   struct SdlDeleter {
@@ -94,6 +107,17 @@ class WindowHost : public platform::Host {
   // Makes the textures and shows a black window; false when a texture cannot be made.
   bool Start();
 
+  // Starts every Idle and DrawingProgress: replays the logged input of this call during a seek,
+  // and goes over to real time when the seek reaches its moment. True when input woke the show.
+  bool BeginCall(platform::Machine& machine);
+  // During a seek, answers the window's events now and then (show input is dropped meanwhile).
+  void KeepAliveWhileReplaying(platform::Machine& machine);
+  // Ends this run; the next one replays up to `target_us` (clamped at the start).
+  [[noreturn]] void Seek(int64_t target_us);
+  // The seek keys and the speed keys (Ctrl held); true when the key was one of them.
+  bool HandleSeekKey(platform::Machine& machine, const SDL_Event& event);
+  void SetRate(platform::Machine& machine, double rate);
+
   uint64_t WallMicroseconds() const;
   // The emulated time that the wall clock stands for now.
   uint64_t EmulatedTarget() const;
@@ -101,8 +125,9 @@ class WindowHost : public platform::Host {
   void Reanchor(const platform::Machine& machine);
   // While paused, keeps the window alive until the viewer resumes or quits.
   void HoldWhilePaused(platform::Machine& machine);
-  // Pumps events and shows a frame if one is due; what drawing does now and then.
-  void KeepResponsive(platform::Machine& machine);
+  // Pumps events and shows a frame if one is due; what drawing does now and then. True when a
+  // key or a button came in.
+  bool KeepResponsive(platform::Machine& machine);
   // The player's own keys; true when the key was one of them.
   bool HandlePlayerKey(platform::Machine& machine, const SDL_Event& event);
   void SetFastForward(platform::Machine& machine, bool on);
@@ -110,7 +135,8 @@ class WindowHost : public platform::Host {
   void UpdateTitle();
   // Waits until the wall clock reaches `until_us` (emulated time's scale), handling events and
   // presenting frames meanwhile. Returns early when `stop_on_input` and a key or button arrived.
-  void WaitUntil(platform::Machine& machine, uint64_t until_us, bool stop_on_input);
+  // True when it returned for input.
+  bool WaitUntil(platform::Machine& machine, uint64_t until_us, bool stop_on_input);
   // Handles every waiting event; true when a key or a mouse button came in. A button press stops
   // the pass, so that the show sees the button down even when the release is already queued.
   bool PumpEvents(platform::Machine& machine);
@@ -139,7 +165,11 @@ class WindowHost : public platform::Host {
   std::filesystem::path screenshot_directory_;
   bool paused_ = false;
   bool fast_forward_ = false;
-  int64_t anchor_us_ = 0;  // wall-clock time less emulated time
+  // Emulated time is anchor_emulated_us_ + (wall - anchor_wall_us_) x rate_.
+  uint64_t anchor_wall_us_ = 0;
+  uint64_t anchor_emulated_us_ = 0;
+  double rate_ = 1.0;
+  InputLog log_;
   uint64_t start_ns_ = 0;  // steady clock at opening
   FramePacer pacer_;       // on the wall clock of WallMicroseconds
   uint64_t last_pump_us_ = 0;

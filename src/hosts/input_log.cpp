@@ -1,0 +1,59 @@
+#include "hosts/input_log.hpp"
+
+#include <utility>
+
+namespace vortelle::hosts {
+
+bool HandOver(platform::Machine& machine, const InputEvent& event) {
+  switch (event.kind) {
+    case InputEvent::Kind::Keys:
+      machine.keyboard().Push(event.keys);
+      return true;
+    case InputEvent::Kind::Move:
+      machine.mouse().HostMove(event.x, event.y);
+      return false;
+    case InputEvent::Kind::Buttons:
+      machine.mouse().HostSetButtons(event.buttons);
+      return true;
+  }
+  return false;
+}
+
+void FinishIdle(platform::Clock& clock, bool woke) {
+  if (!woke) clock.AdvanceTo(platform::Clock::MicrosecondsAtTick(clock.Ticks() + 1));
+}
+
+void InputLog::Restart(uint64_t target_us) {
+  call_ = 0;
+  next_ = 0;
+  target_us_ = target_us;
+  replaying_ = true;
+}
+
+bool InputLog::BeginCall(platform::Machine& machine) {
+  const uint64_t call = call_++;
+  if (!replaying_) return false;
+  if (machine.clock().NowMicroseconds() >= target_us_) {
+    // What the viewer did from here on belonged to the show before the seek.
+    events_.resize(next_);
+    replaying_ = false;
+    return false;
+  }
+  bool woke = false;
+  while (next_ < events_.size() && events_[next_].call <= call) {
+    woke = HandOver(machine, events_[next_++]) || woke;
+  }
+  return woke;
+}
+
+bool InputLog::Hand(platform::Machine& machine, InputEvent event) {
+  if (replaying_) return false;
+  // Filed under the call in progress, the one BeginCall last numbered.
+  event.call = call_ == 0 ? 0 : call_ - 1;
+  event.time_us = machine.clock().NowMicroseconds();
+  const bool woke = HandOver(machine, event);
+  events_.push_back(std::move(event));
+  return woke;
+}
+
+}  // namespace vortelle::hosts
