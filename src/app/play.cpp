@@ -57,7 +57,8 @@ Outcome<std::string> CheckShowFiles(const AppOptions& options) {
   const std::string font = std::string(runner::kDefaultFontName) + ".GFN";
   if (!dos.Open(font) && refusal.str().empty()) {
     return Failure(platform::EscapeUnprintable("the font " + font + ": " +
-                                               runner::DescribeFileProblem(dos, font)));
+                                               runner::DescribeFileProblem(dos, font)) +
+                   runner::OtherFontsHint(dos, font));
   }
   platform::Result<std::filesystem::path> found = dos.Resolve(script);
   return found ? found->filename().string() : script;
