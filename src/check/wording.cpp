@@ -5,7 +5,9 @@
 namespace vortelle::check {
 
 std::string Quoted(std::string_view text) {
-  std::string shown = "`" + platform::EscapeForUtf8Terminal(text.substr(0, kShownLineBytes));
+  // Built by appending: g++ 12 at -O3 misreads "`" + string as an overlapping copy.
+  std::string shown(1, '`');
+  shown += platform::EscapeForUtf8Terminal(text.substr(0, kShownLineBytes));
   if (text.size() > kShownLineBytes) shown += "...";
   return shown + "`";
 }

@@ -83,8 +83,11 @@ void Chooser::Draw() {
   for (int row = 0; row < kShownItems && first_shown_ + row < count; ++row) {
     const int item = first_shown_ + row;
     const bool bar = item == selected_;
+    // Built by appending: g++ 12 at -O3 misreads " " + string as an overlapping copy.
+    std::string line(1, ' ');
+    line += platform::EscapeUnprintable(items_[static_cast<size_t>(item)]);
     WriteAt(kFirstItemRow + row, bar ? kBarText : kText, bar ? kBarBackground : kScreenBackground,
-            " " + platform::EscapeUnprintable(items_[static_cast<size_t>(item)]));
+            line);
   }
   if (first_shown_ + kShownItems < count) {
     WriteAt(kFirstItemRow + kShownItems, kText, kScreenBackground, {' ', kArrowDown});
