@@ -41,6 +41,7 @@ DerivedRegisters VideoAdapter::Derive(const GraphicsRegisters& graphics, uint8_t
   uint8_t rotate = reg(GraphicsRegister::DataRotate);
   d.rotate_count = rotate & kRotateCountBits;
   d.function = static_cast<RasterOp>((rotate & kFunctionBits) >> kFunctionShift);
+  d.plain_write = PlainWrite(d);
   return d;
 }
 

@@ -85,7 +85,7 @@ constexpr uint8_t PlaneBit(int plane) { return static_cast<uint8_t>(1u << plane)
 inline constexpr uint8_t kAllBits = 0xFF;
 
 // What the hot paths use in place of the register bytes, derived from them once when a register
-// is written, never per access. Each field is a function of the one register its comment names
+// is written, never per access. Each field is a function of the register(s) its comment names
 // and of nothing else; that is the invariant the adapter's incremental updates rely on: a write to
 // a register updates exactly the fields derived from it, and leaves the others right as they are.
 // Colour compare, colour don't care and miscellaneous derive nothing (read mode 1 reads the first
@@ -100,6 +100,10 @@ struct DerivedRegisters {
   uint8_t read_shift = 0;                    // read map select, bits 0-1, times 8
   uint8_t rotate_count = 0;                  // data rotate, bits 0-2
   RasterOp function = RasterOp::Replace;     // data rotate, bits 3-4
+  // Mode, data rotate, enable set/reset and bit mask together: write mode 0 with nothing between
+  // the processor's byte and the planes (no rotation, replace, no set/reset, every bit), as a
+  // picture is loaded. Computed from the fields above whenever one of the four is written.
+  bool plain_write = true;
 
   bool operator==(const DerivedRegisters&) const = default;
 };
@@ -132,10 +136,12 @@ class VideoAdapter {
         break;
       case GraphicsRegister::EnableSetReset:
         derived_.enable_set_reset_mask = ExpandPlanes(value);
+        derived_.plain_write = PlainWrite(derived_);
         break;
       case GraphicsRegister::DataRotate:
         derived_.rotate_count = value & kRotateCountBits;
         derived_.function = static_cast<RasterOp>((value & kFunctionBits) >> kFunctionShift);
+        derived_.plain_write = PlainWrite(derived_);
         break;
       case GraphicsRegister::ReadMapSelect:
         derived_.read_shift = ReadShift(value);
@@ -143,9 +149,11 @@ class VideoAdapter {
       case GraphicsRegister::Mode:
         derived_.write_mode = value & kWriteModeBits;
         derived_.read_mode = value & kReadModeBit;
+        derived_.plain_write = PlainWrite(derived_);
         break;
       case GraphicsRegister::BitMask:
         derived_.bit_mask_expanded = value * 0x01010101u;
+        derived_.plain_write = PlainWrite(derived_);
         break;
       case GraphicsRegister::ColourCompare:
       case GraphicsRegister::Miscellaneous:
@@ -261,6 +269,10 @@ class VideoAdapter {
   static constexpr uint8_t ReadShift(uint8_t read_map_select) {
     return static_cast<uint8_t>(8 * (read_map_select & 0x03));
   }
+  static constexpr bool PlainWrite(const DerivedRegisters& d) {
+    return d.write_mode == kWriteMode0 && d.rotate_count == 0 && d.function == RasterOp::Replace &&
+           d.enable_set_reset_mask == 0 && d.bit_mask_expanded == 0xFFFFFFFFu;
+  }
   uint8_t Rotate(uint8_t value) const {
     const uint8_t count = derived_.rotate_count;
     return static_cast<uint8_t>((value >> count) | (value << ((8 - count) & 7)));
@@ -282,6 +294,7 @@ class VideoAdapter {
   // depend on the value, the registers and the latches only.
   uint32_t WriteData(uint8_t value) const {
     const DerivedRegisters& d = derived_;
+    if (d.plain_write) return value * 0x01010101u;
     switch (d.write_mode) {
       case kWriteMode0: {
         uint32_t rotated = Rotate(value) * 0x01010101u;
