@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "hosts/recorder/frame_sink.hpp"
-#include "hosts/recorder/gif_lzw.hpp"
+#include "hosts/recorder/gif_pipeline.hpp"
 #include "hosts/recorder/recording_output.hpp"
 
 struct GifFileType;

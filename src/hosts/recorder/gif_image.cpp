@@ -1,0 +1,130 @@
+#include "hosts/recorder/gif_image.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+namespace vortelle::hosts {
+
+namespace {
+
+// Eight pixels at a time, as the bytes of a 64-bit word. Pixels are below 80h, so setting each
+// byte's top bit before subtracting 1 from every byte borrows nothing from the next byte: the top
+// bit stays set exactly where the byte was not zero.
+constexpr uint64_t kLowBits = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+uint64_t NonZeroBytes(uint64_t x) { return ((x | kHighBits) - kLowBits) & kHighBits; }
+
+uint64_t Load(const uint8_t* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// How often the value changes from one pixel to the next, eight pairs at a time.
+size_t ValueChanges(const std::vector<uint8_t>& pixels) {
+  const uint8_t* p = pixels.data();
+  const size_t count = pixels.size();
+  size_t changes = 0;
+  size_t i = 0;
+  for (; i + 9 <= count; i += 8) {
+    // One bit a changed pair in each byte's lowest place; the multiplication adds the bytes up
+    // into the top one.
+    changes += ((NonZeroBytes(Load(p + i) ^ Load(p + i + 1)) >> 7) * kLowBits) >> 56;
+  }
+  for (; i + 1 < count; ++i) changes += p[i] != p[i + 1];
+  return changes;
+}
+
+}  // namespace
+
+int ChooseTransparent(GifImage& image) {
+  if (image.previous.size() != image.pixels.size() || image.pixels.empty()) return -1;
+  const uint8_t* pixels = image.pixels.data();
+  uint8_t* previous = image.previous.data();
+  const size_t count = image.pixels.size();
+  const size_t words = count / 8 * 8;
+
+  // Bit c: a changed pixel takes colour c. Once all 16 are taken there is nothing to find.
+  constexpr uint32_t kAllTaken = 0xFFFF;
+  uint32_t taken = 0;
+  for (size_t i = 0; i < words && taken != kAllTaken; i += 8) {
+    uint64_t now = Load(pixels + i);
+    uint64_t changed = NonZeroBytes(now ^ Load(previous + i));
+    for (; changed != 0; changed &= changed - 1) {
+      int shift = std::countr_zero(changed) - 7;  // the changed byte's lowest bit
+      taken |= 1u << ((now >> shift) & 0x0F);
+    }
+  }
+  for (size_t i = words; i < count; ++i) {
+    if (pixels[i] != previous[i]) taken |= 1u << (pixels[i] & 0x0F);
+  }
+  if ((taken & kAllTaken) == kAllTaken) return -1;
+
+  const auto unchanged = static_cast<uint8_t>(std::countr_one(taken));
+  const uint64_t fill = kLowBits * unchanged;
+  for (size_t i = 0; i < words; i += 8) {
+    uint64_t now = Load(pixels + i);
+    uint64_t keep = (NonZeroBytes(now ^ Load(previous + i)) >> 7) * 0xFF;
+    uint64_t out = (now & keep) | (fill & ~keep);
+    std::memcpy(previous + i, &out, sizeof out);
+  }
+  for (size_t i = words; i < count; ++i) {
+    previous[i] = pixels[i] == previous[i] ? unchanged : pixels[i];
+  }
+  return unchanged;
+}
+
+void KeepOneColourStretches(const std::vector<uint8_t>& pixels,
+                            const std::vector<uint8_t>& unchanged, uint8_t transparent,
+                            std::vector<uint8_t>* out) {
+  const size_t count = pixels.size();
+  out->resize(count);
+  uint8_t* to = out->data();
+  const uint8_t* own = pixels.data();
+  // A changed pixel never has the transparent colour, so a stretch of unchanged pixels is a run of
+  // it in `unchanged`.
+  for (size_t i = 0; i < count;) {
+    if (unchanged[i] != transparent) {
+      to[i] = own[i];
+      ++i;
+      continue;
+    }
+    const size_t length = SameBytes(unchanged.data() + i, count - i, transparent);
+    const bool one_colour = SameBytes(own + i, length, own[i]) == length;
+    std::memcpy(to + i, (one_colour ? pixels : unchanged).data() + i, length);
+    i += length;
+  }
+}
+
+void GifImageCoder::Compress(GifImage& image) {
+  image.transparent = ChooseTransparent(image);
+  const size_t count = image.pixels.size();
+  if (image.transparent < 0) {
+    encoder_.Encode(image.pixels.data(), count, &image.blocks);
+    return;
+  }
+  KeepOneColourStretches(image.pixels, image.previous, static_cast<uint8_t>(image.transparent),
+                         &stretches_);
+  struct Way {
+    const std::vector<uint8_t>* pixels;
+    size_t changes;
+    bool transparent;
+  };
+  std::array<Way, 3> ways = {{{&image.previous, ValueChanges(image.previous), true},
+                              {&image.pixels, ValueChanges(image.pixels), false},
+                              {&stretches_, ValueChanges(stretches_), true}}};
+  std::stable_sort(ways.begin(), ways.end(),
+                   [](const Way& a, const Way& b) { return a.changes < b.changes; });
+  encoder_.Encode(ways[0].pixels->data(), count, &image.blocks);
+  bool transparent = ways[0].transparent;
+  if (2 * ways[1].changes <= 3 * ways[0].changes &&
+      encoder_.Encode(ways[1].pixels->data(), count, &trial_, image.blocks.size() - 1)) {
+    std::swap(image.blocks, trial_);
+    transparent = ways[1].transparent;
+  }
+  if (!transparent) image.transparent = -1;
+}
+
+}  // namespace vortelle::hosts
