@@ -22,18 +22,24 @@ uint64_t Load(const uint8_t* bytes) {
   return word;
 }
 
-// How often the value changes from one pixel to the next, eight pairs at a time.
+// How often the value changes from one pixel to the next. The inner loop counts in 32 byte-sized
+// lanes, which the compiler turns into vector compares; a lane takes at most 255 before it is
+// added up.
 size_t ValueChanges(const std::vector<uint8_t>& pixels) {
+  constexpr size_t kLanes = 32;
+  constexpr size_t kBlock = 255 * kLanes;
   const uint8_t* p = pixels.data();
-  const size_t count = pixels.size();
+  const size_t pairs = pixels.empty() ? 0 : pixels.size() - 1;
   size_t changes = 0;
   size_t i = 0;
-  for (; i + 9 <= count; i += 8) {
-    // One bit a changed pair in each byte's lowest place; the multiplication adds the bytes up
-    // into the top one.
-    changes += ((NonZeroBytes(Load(p + i) ^ Load(p + i + 1)) >> 7) * kLowBits) >> 56;
+  for (; i + kBlock <= pairs; i += kBlock) {
+    std::array<uint8_t, kLanes> lanes{};
+    for (size_t k = 0; k < kBlock; k += kLanes) {
+      for (size_t l = 0; l < kLanes; ++l) lanes[l] += p[i + k + l] != p[i + k + l + 1];
+    }
+    for (uint8_t lane : lanes) changes += lane;
   }
-  for (; i + 1 < count; ++i) changes += p[i] != p[i + 1];
+  for (; i < pairs; ++i) changes += p[i] != p[i + 1];
   return changes;
 }
 
@@ -63,16 +69,8 @@ int ChooseTransparent(GifImage& image) {
   if ((taken & kAllTaken) == kAllTaken) return -1;
 
   const auto unchanged = static_cast<uint8_t>(std::countr_one(taken));
-  const uint64_t fill = kLowBits * unchanged;
-  for (size_t i = 0; i < words; i += 8) {
-    uint64_t now = Load(pixels + i);
-    uint64_t keep = (NonZeroBytes(now ^ Load(previous + i)) >> 7) * 0xFF;
-    uint64_t out = (now & keep) | (fill & ~keep);
-    std::memcpy(previous + i, &out, sizeof out);
-  }
-  for (size_t i = words; i < count; ++i) {
-    previous[i] = pixels[i] == previous[i] ? unchanged : pixels[i];
-  }
+  // A plain loop of byte compares, which the compiler does sixteen or more at a time.
+  for (size_t i = 0; i < count; ++i) previous[i] = pixels[i] == previous[i] ? unchanged : pixels[i];
   return unchanged;
 }
 

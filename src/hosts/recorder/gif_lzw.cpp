@@ -65,19 +65,6 @@ struct GifLzwEncoder::CodeStream {
   uint32_t width_limit = 1u << (kPixelBits + 1);
 };
 
-size_t SameBytes(const uint8_t* bytes, size_t limit, uint8_t value) {
-  const uint64_t pattern = 0x0101010101010101ull * value;
-  size_t n = 0;
-  while (n + 8 <= limit) {
-    uint64_t word;
-    std::memcpy(&word, bytes + n, sizeof word);
-    if (word != pattern) break;
-    n += 8;
-  }
-  while (n < limit && bytes[n] == value) ++n;
-  return n;
-}
-
 namespace {
 
 // The bytes of the sub-blocks that hold `size` bytes of code stream.
@@ -136,6 +123,11 @@ bool GifLzwEncoder::Encode(const uint8_t* pixels, size_t count, std::vector<uint
   size_t window_start = 0;
   size_t first_window_pixels = 0;
 
+  // The most bytes of code stream that fit in `most_bytes` of sub-blocks: 255 in every 256.
+  const size_t most_code_bytes =
+      most_bytes == SIZE_MAX ? SIZE_MAX
+                             : most_bytes - (most_bytes + kLongestBlock) / (kLongestBlock + 1);
+
   ClearTable();
   stream.Put(kClearCode);
   if (count > 0) {
@@ -158,7 +150,7 @@ bool GifLzwEncoder::Encode(const uint8_t* pixels, size_t count, std::vector<uint
         continue;
       }
       stream.Put(code);
-      if (BlockBytes(stream.Size()) > most_bytes) return false;
+      if (stream.Size() > most_code_bytes) return false;
       if (stream.next_code < kCodeLimit) {
         AddString(code, pixel, stream.next_code++);
         window_start = i - 1;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace vortelle::hosts {
@@ -72,6 +73,17 @@ class GifLzwEncoder {
 };
 
 // How many of the first `limit` bytes equal `value`, eight at a time where it can.
-size_t SameBytes(const uint8_t* bytes, size_t limit, uint8_t value);
+inline size_t SameBytes(const uint8_t* bytes, size_t limit, uint8_t value) {
+  const uint64_t pattern = 0x0101010101010101ull * value;
+  size_t n = 0;
+  while (n + 8 <= limit) {
+    uint64_t word;
+    std::memcpy(&word, bytes + n, sizeof word);
+    if (word != pattern) break;
+    n += 8;
+  }
+  while (n < limit && bytes[n] == value) ++n;
+  return n;
+}
 
 }  // namespace vortelle::hosts
