@@ -355,6 +355,43 @@ TEST(VideoPicture, PixelsStayCrispWithOneBlendedSampleAtMostAtAnEdge) {
   }
 }
 
+// Redrawing only what changed gives the bytes a whole new drawing gives, for changes anywhere:
+// in a corner, along an edge, one pixel, the whole screen.
+TEST(VideoPicture, RedrawingWhatChangedEqualsDrawingItAll) {
+  testing::TestMachine test;
+  platform::VideoAdapter& video = test.machine.video();
+  std::mt19937 random(9);
+  auto paint = [&](const PixelRect& rect) {
+    for (int y = rect.y; y < rect.y + rect.h; ++y) {
+      for (int x = rect.x; x < rect.x + rect.w; ++x) {
+        video.SetPixelColour(kFrontPage, x, y, static_cast<int>(random() % 16));
+      }
+    }
+  };
+  paint({0, 0, kScreenWidth, kScreenHeight});
+  for (bool four_by_three : {false, true}) {
+    SCOPED_TRACE(four_by_three ? "4:3" : "square");
+    ScreenPicture picture;
+    picture.Capture(test.machine);
+    hosts::VideoPicture redrawn(hosts::VideoSizeFor(four_by_three));
+    redrawn.Draw(picture);
+    for (const PixelRect& rect : std::vector<PixelRect>{{0, 0, 7, 5},
+                                                        {633, 345, 7, 5},
+                                                        {100, 0, 1, kScreenHeight},
+                                                        {0, 200, kScreenWidth, 3},
+                                                        {321, 173, 1, 1},
+                                                        {17, 33, 250, 111},
+                                                        {0, 0, kScreenWidth, kScreenHeight}}) {
+      paint(rect);
+      PixelRect changed = picture.Capture(test.machine);
+      redrawn.Draw(picture, changed);
+      hosts::VideoPicture whole(hosts::VideoSizeFor(four_by_three));
+      whole.Draw(picture);
+      EXPECT_EQ(redrawn.bytes(), whole.bytes()) << rect.x << "," << rect.y;
+    }
+  }
+}
+
 TEST(FramePattern, TakesOneNumberAndNothingElseForAConversion) {
   struct Case {
     const char* pattern;
