@@ -100,9 +100,10 @@ struct DerivedRegisters {
   uint8_t read_shift = 0;                    // read map select, bits 0-1, times 8
   uint8_t rotate_count = 0;                  // data rotate, bits 0-2
   RasterOp function = RasterOp::Replace;     // data rotate, bits 3-4
-  // Mode, data rotate, enable set/reset and bit mask together: write mode 0 with nothing between
-  // the processor's byte and the planes (no rotation, replace, no set/reset, every bit), as a
-  // picture is loaded. Computed from the fields above whenever one of the four is written.
+  // Mode, data rotate and enable set/reset together: write mode 0 with nothing between the
+  // processor's byte and the bit mask (no rotation, replace, no set/reset), as a picture is
+  // loaded and a dissolve copies its tiles. Computed from the fields above whenever one of the
+  // three is written.
   bool plain_write = true;
 
   bool operator==(const DerivedRegisters&) const = default;
@@ -153,7 +154,6 @@ class VideoAdapter {
         break;
       case GraphicsRegister::BitMask:
         derived_.bit_mask_expanded = value * 0x01010101u;
-        derived_.plain_write = PlainWrite(derived_);
         break;
       case GraphicsRegister::ColourCompare:
       case GraphicsRegister::Miscellaneous:
@@ -271,7 +271,7 @@ class VideoAdapter {
   }
   static constexpr bool PlainWrite(const DerivedRegisters& d) {
     return d.write_mode == kWriteMode0 && d.rotate_count == 0 && d.function == RasterOp::Replace &&
-           d.enable_set_reset_mask == 0 && d.bit_mask_expanded == 0xFFFFFFFFu;
+           d.enable_set_reset_mask == 0;
   }
   uint8_t Rotate(uint8_t value) const {
     const uint8_t count = derived_.rotate_count;
@@ -294,7 +294,9 @@ class VideoAdapter {
   // depend on the value, the registers and the latches only.
   uint32_t WriteData(uint8_t value) const {
     const DerivedRegisters& d = derived_;
-    if (d.plain_write) return value * 0x01010101u;
+    if (d.plain_write) {
+      return (value * 0x01010101u & d.bit_mask_expanded) | (latches_ & ~d.bit_mask_expanded);
+    }
     switch (d.write_mode) {
       case kWriteMode0: {
         uint32_t rotated = Rotate(value) * 0x01010101u;
