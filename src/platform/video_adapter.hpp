@@ -84,16 +84,6 @@ constexpr uint8_t PlaneBit(int plane) { return static_cast<uint8_t>(1u << plane)
 // latches.
 inline constexpr uint8_t kAllBits = 0xFF;
 
-// The functions of one display-memory access or register write take everything they call into
-// themselves. An optimising build does that anyway (and takes them into their callers); a build
-// with the undefined-behaviour sanitizer, as the fuzzers have, grows each small helper by its
-// checks until the compiler keeps every one of them a call of its own.
-#if defined(__GNUC__)
-#define VORTELLE_FLATTEN [[gnu::flatten]]
-#else
-#define VORTELLE_FLATTEN
-#endif
-
 // What the hot paths use in place of the register bytes, derived from them once when a register
 // is written, never per access. Each field is a function of the register(s) its comment names
 // and of nothing else; that is the invariant the adapter's incremental updates rely on: a write to
@@ -137,7 +127,7 @@ class VideoAdapter {
   void ResetForMode10h();
 
   // --- Registers -----------------------------------------------------------------------------
-  VORTELLE_FLATTEN void WriteGraphics(GraphicsRegister index, uint8_t value) {
+  void WriteGraphics(GraphicsRegister index, uint8_t value) {
     assert(static_cast<size_t>(index) < graphics_.size());
     graphics_[static_cast<size_t>(index)] = value;
     // Each case sets the fields of DerivedRegisters that come from this register, and only them.
@@ -173,7 +163,7 @@ class VideoAdapter {
   }
   uint8_t Graphics(GraphicsRegister index) const { return graphics_[static_cast<int>(index)]; }
   const GraphicsRegisters& AllGraphics() const { return graphics_; }
-  VORTELLE_FLATTEN void WriteSequencer(SequencerRegister index, uint8_t value) {
+  void WriteSequencer(SequencerRegister index, uint8_t value) {
     // Only the map mask matters to a mode 10h program; the other sequencer registers keep the
     // values the BIOS gave them.
     if (index == SequencerRegister::MapMask) {
@@ -185,7 +175,7 @@ class VideoAdapter {
   // A word write to port 3C4h or 3CEh: index in the low byte, value in the high byte, as the
   // show's routines program the adapter ("write 0105h to port 3CEh"). Indexes the model does not
   // have, and other ports, are ignored.
-  VORTELLE_FLATTEN void OutWord(uint16_t port, uint16_t word) {
+  void OutWord(uint16_t port, uint16_t word) {
     auto index = static_cast<uint8_t>(word & 0xFF);
     auto value = static_cast<uint8_t>(word >> 8);
     if (port == kGraphicsPort) {
@@ -205,7 +195,7 @@ class VideoAdapter {
   // --- Processor access to display memory ----------------------------------------------------
   // Read: loads the four latches; returns the byte of the read-map-select plane (read mode 0) or
   // the colour-compare result (read mode 1).
-  VORTELLE_FLATTEN uint8_t Read(uint32_t offset) {
+  uint8_t Read(uint32_t offset) {
     offset &= kPlaneBytes - 1;
     latches_ = memory_[offset];
     if (++accesses_ >= sync_at_) sync_fn_(sync_context_);
@@ -216,7 +206,7 @@ class VideoAdapter {
   }
 
   // Write: the write mode, function, bit mask and map mask decide what reaches the planes.
-  VORTELLE_FLATTEN void Write(uint32_t offset, uint8_t value) {
+  void Write(uint32_t offset, uint8_t value) {
     offset &= kPlaneBytes - 1;
     Store(offset, WriteData(value));
     if (offset < kPageBytes) ++front_writes_;
