@@ -505,8 +505,8 @@ TEST(GifImageCoder, StretchesOfOneColourKeepIt) {
   }
 }
 
-// Given a limit, the encoder gives up once the data would be larger, and otherwise writes what it
-// writes without one.
+// Given a limit, or a pace to keep up with, the encoder gives up once the data would be larger,
+// and otherwise writes what it writes without one.
 TEST(GifLzwEncoder, StopsAtTheLimitItIsGiven) {
   std::mt19937 random(3);
   std::vector<uint8_t> pixels(50'000);
@@ -519,6 +519,18 @@ TEST(GifLzwEncoder, StopsAtTheLimitItIsGiven) {
   EXPECT_FALSE(encoder.Encode(pixels.data(), pixels.size(), &blocks, unlimited.size() / 2));
   ASSERT_TRUE(encoder.Encode(pixels.data(), pixels.size(), &blocks, unlimited.size()));
   EXPECT_EQ(blocks, unlimited);
+
+  // A pace recorded from stripes: the same stripes keep up with it, noise falls behind at once.
+  std::vector<uint8_t> stripes(pixels.size());
+  for (size_t i = 0; i < stripes.size(); ++i) stripes[i] = static_cast<uint8_t>(i / 50 % 3);
+  hosts::GifLzwEncoder::Pace pace;
+  std::vector<uint8_t> stripes_blocks;
+  ASSERT_TRUE(encoder.Encode(stripes.data(), stripes.size(), &stripes_blocks, SIZE_MAX, &pace));
+  EXPECT_FALSE(pace.bytes.empty());
+  pace.record = false;
+  EXPECT_FALSE(encoder.Encode(pixels.data(), pixels.size(), &blocks, SIZE_MAX, &pace));
+  ASSERT_TRUE(encoder.Encode(stripes.data(), stripes.size(), &blocks, SIZE_MAX, &pace));
+  EXPECT_EQ(blocks, stripes_blocks);
 }
 
 }  // namespace

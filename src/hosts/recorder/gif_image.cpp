@@ -78,20 +78,20 @@ void KeepOneColourStretches(const std::vector<uint8_t>& pixels,
                             const std::vector<uint8_t>& unchanged, uint8_t transparent,
                             std::vector<uint8_t>* out) {
   const size_t count = pixels.size();
-  out->resize(count);
+  out->assign(unchanged.begin(), unchanged.end());
   uint8_t* to = out->data();
   const uint8_t* own = pixels.data();
+  const uint8_t* kept = unchanged.data();
   // A changed pixel never has the transparent colour, so a stretch of unchanged pixels is a run of
-  // it in `unchanged`.
+  // it in `unchanged`; those of one colour get it back.
   for (size_t i = 0; i < count;) {
-    if (unchanged[i] != transparent) {
-      to[i] = own[i];
+    if (kept[i] != transparent) {
       ++i;
       continue;
     }
-    const size_t length = SameBytes(unchanged.data() + i, count - i, transparent);
-    const bool one_colour = SameBytes(own + i, length, own[i]) == length;
-    std::memcpy(to + i, (one_colour ? pixels : unchanged).data() + i, length);
+    const size_t length = SameBytes(kept + i, count - i, transparent);
+    const uint8_t colour = own[i];
+    if (SameBytes(own + i, length, colour) == length) std::fill_n(to + i, length, colour);
     i += length;
   }
 }
@@ -115,10 +115,12 @@ void GifImageCoder::Compress(GifImage& image) {
                               {&stretches_, ValueChanges(stretches_), true}}};
   std::stable_sort(ways.begin(), ways.end(),
                    [](const Way& a, const Way& b) { return a.changes < b.changes; });
-  encoder_.Encode(ways[0].pixels->data(), count, &image.blocks);
+  pace_.record = true;
+  encoder_.Encode(ways[0].pixels->data(), count, &image.blocks, SIZE_MAX, &pace_);
   bool transparent = ways[0].transparent;
+  pace_.record = false;
   if (2 * ways[1].changes <= 3 * ways[0].changes &&
-      encoder_.Encode(ways[1].pixels->data(), count, &trial_, image.blocks.size() - 1)) {
+      encoder_.Encode(ways[1].pixels->data(), count, &trial_, image.blocks.size() - 1, &pace_)) {
     std::swap(image.blocks, trial_);
     transparent = ways[1].transparent;
   }

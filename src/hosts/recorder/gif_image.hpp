@@ -46,6 +46,7 @@ class GifImageCoder {
   GifLzwEncoder encoder_;
   std::vector<uint8_t> stretches_;  // the third way's pixels
   std::vector<uint8_t> trial_;      // the second try's blocks
+  GifLzwEncoder::Pace pace_;        // the first try's, for the second to keep up with
 };
 
 // The colour that none of the changed pixels takes (the lowest such), or -1 when they take all

@@ -109,10 +109,11 @@ void GifLzwEncoder::CutIntoBlocks(size_t size, std::vector<uint8_t>* blocks) con
 }
 
 bool GifLzwEncoder::Encode(const uint8_t* pixels, size_t count, std::vector<uint8_t>* blocks,
-                           size_t most_bytes) {
+                           size_t most_bytes, Pace* pace) {
   // Codes are at most 12 bits a pixel plus the clear codes; the bytes go into `codes_` first and
-  // are cut into sub-blocks at the end.
-  codes_.resize(count * 2 + 64);
+  // are cut into sub-blocks at the end. The buffer only grows, so it is not cleared for every
+  // image.
+  if (codes_.size() < count * 2 + 64) codes_.resize(count * 2 + 64);
   CodeStream stream(codes_.data());
   const uint16_t* children = children_.data();
   const uint16_t* run_length = run_length_.data();
@@ -127,6 +128,11 @@ bool GifLzwEncoder::Encode(const uint8_t* pixels, size_t count, std::vector<uint
   const size_t most_code_bytes =
       most_bytes == SIZE_MAX ? SIZE_MAX
                              : most_bytes - (most_bytes + kLongestBlock) / (kLongestBlock + 1);
+
+  // The next mark of the pace, and its number.
+  size_t next_mark = pace != nullptr ? kPaceStride : SIZE_MAX;
+  size_t mark = 0;
+  if (pace != nullptr && pace->record) pace->bytes.clear();
 
   ClearTable();
   stream.Put(kClearCode);
@@ -151,6 +157,17 @@ bool GifLzwEncoder::Encode(const uint8_t* pixels, size_t count, std::vector<uint
       }
       stream.Put(code);
       if (stream.Size() > most_code_bytes) return false;
+      while (i > next_mark) {
+        const auto size = static_cast<uint32_t>(stream.Size());
+        if (pace->record) {
+          pace->bytes.push_back(size);
+        } else if (mark < pace->bytes.size() &&
+                   size > pace->bytes[mark] + pace->bytes[mark] / 16 + kPaceSlack) {
+          return false;
+        }
+        ++mark;
+        next_mark += kPaceStride;
+      }
       if (stream.next_code < kCodeLimit) {
         AddString(code, pixel, stream.next_code++);
         window_start = i - 1;

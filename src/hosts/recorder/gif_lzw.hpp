@@ -30,10 +30,21 @@ class GifLzwEncoder {
  public:
   GifLzwEncoder();
 
+  // How far the code stream had got at every kPaceStride pixels of an image. One compression
+  // records it; another of the same picture, coded another way, gives up as soon as it is more
+  // than a sixteenth (and kPaceSlack bytes) behind it: it will hardly end up the smaller.
+  struct Pace {
+    bool record = true;
+    std::vector<uint32_t> bytes;
+  };
+  static constexpr size_t kPaceStride = 4096;
+  static constexpr uint32_t kPaceSlack = 64;
+
   // Compresses `count` pixels, each 0 to 15, into *blocks (replacing what they held). Gives up and
-  // returns false as soon as the blocks would take more than `most_bytes`; true when done.
+  // returns false as soon as the blocks would take more than `most_bytes`, or fall behind a
+  // pace given to follow; true when done.
   bool Encode(const uint8_t* pixels, size_t count, std::vector<uint8_t>* blocks,
-              size_t most_bytes = SIZE_MAX);
+              size_t most_bytes = SIZE_MAX, Pace* pace = nullptr);
 
  private:
   static constexpr int kPixelBits = 4;
