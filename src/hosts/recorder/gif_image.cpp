@@ -22,10 +22,10 @@ uint64_t Load(const uint8_t* bytes) {
   return word;
 }
 
-// How often the value changes from one pixel to the next. The inner loop counts in 32 byte-sized
-// lanes, which the compiler turns into vector compares; a lane takes at most 255 before it is
-// added up.
-size_t ValueChanges(const std::vector<uint8_t>& pixels) {
+// How often the value changes from one pixel to the next, or SIZE_MAX as soon as that is more
+// than `most`. The inner loop counts in 32 byte-sized lanes, which the compiler
+// turns into vector compares; a lane takes at most 255 before it is added up.
+size_t ValueChanges(const std::vector<uint8_t>& pixels, size_t most = SIZE_MAX) {
   constexpr size_t kLanes = 32;
   constexpr size_t kBlock = 255 * kLanes;
   const uint8_t* p = pixels.data();
@@ -38,35 +38,40 @@ size_t ValueChanges(const std::vector<uint8_t>& pixels) {
       for (size_t l = 0; l < kLanes; ++l) lanes[l] += p[i + k + l] != p[i + k + l + 1];
     }
     for (uint8_t lane : lanes) changes += lane;
+    if (changes > most) return SIZE_MAX;
   }
   for (; i < pairs; ++i) changes += p[i] != p[i + 1];
-  return changes;
+  return changes > most ? SIZE_MAX : changes;
 }
 
 }  // namespace
+
+uint32_t AddChangedColours(const uint8_t* now, const uint8_t* was, size_t count, uint32_t taken) {
+  // Once all 16 are taken there is nothing to find.
+  constexpr uint32_t kAllTaken = 0xFFFF;
+  size_t i = 0;
+  for (; i + 8 <= count && taken != kAllTaken; i += 8) {
+    uint64_t word = Load(now + i);
+    uint64_t changed = NonZeroBytes(word ^ Load(was + i));
+    for (; changed != 0; changed &= changed - 1) {
+      int shift = std::countr_zero(changed) - 7;  // the changed byte's lowest bit
+      taken |= 1u << ((word >> shift) & 0x0F);
+    }
+  }
+  for (; i < count; ++i) {
+    if (now[i] != was[i]) taken |= 1u << (now[i] & 0x0F);
+  }
+  return taken;
+}
 
 int ChooseTransparent(GifImage& image) {
   if (image.previous.size() != image.pixels.size() || image.pixels.empty()) return -1;
   const uint8_t* pixels = image.pixels.data();
   uint8_t* previous = image.previous.data();
   const size_t count = image.pixels.size();
-  const size_t words = count / 8 * 8;
-
-  // Bit c: a changed pixel takes colour c. Once all 16 are taken there is nothing to find.
-  constexpr uint32_t kAllTaken = 0xFFFF;
-  uint32_t taken = 0;
-  for (size_t i = 0; i < words && taken != kAllTaken; i += 8) {
-    uint64_t now = Load(pixels + i);
-    uint64_t changed = NonZeroBytes(now ^ Load(previous + i));
-    for (; changed != 0; changed &= changed - 1) {
-      int shift = std::countr_zero(changed) - 7;  // the changed byte's lowest bit
-      taken |= 1u << ((now >> shift) & 0x0F);
-    }
-  }
-  for (size_t i = words; i < count; ++i) {
-    if (pixels[i] != previous[i]) taken |= 1u << (pixels[i] & 0x0F);
-  }
-  if ((taken & kAllTaken) == kAllTaken) return -1;
+  const uint32_t taken = image.changed_colours ? *image.changed_colours
+                                               : AddChangedColours(pixels, previous, count, 0);
+  if ((taken & 0xFFFF) == 0xFFFF) return -1;
 
   const auto unchanged = static_cast<uint8_t>(std::countr_one(taken));
   // A plain loop of byte compares, which the compiler does sixteen or more at a time.
@@ -110,9 +115,15 @@ void GifImageCoder::Compress(GifImage& image) {
     size_t changes;
     bool transparent;
   };
-  std::array<Way, 3> ways = {{{&image.previous, ValueChanges(image.previous), true},
-                              {&image.pixels, ValueChanges(image.pixels), false},
-                              {&stretches_, ValueChanges(stretches_), true}}};
+  // The picture as it is only needs counting as far as it could still be compressed: once it
+  // changes value half as often again as the others, it will not be.
+  const size_t transparent_changes = ValueChanges(image.previous);
+  const size_t stretch_changes = ValueChanges(stretches_);
+  const size_t picture_changes =
+      ValueChanges(image.pixels, std::min(transparent_changes, stretch_changes) * 3 / 2);
+  std::array<Way, 3> ways = {{{&image.previous, transparent_changes, true},
+                              {&image.pixels, picture_changes, false},
+                              {&stretches_, stretch_changes, true}}};
   std::stable_sort(ways.begin(), ways.end(),
                    [](const Way& a, const Way& b) { return a.changes < b.changes; });
   pace_.record = true;

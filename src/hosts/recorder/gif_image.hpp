@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "hosts/recorder/gif_lzw.hpp"
@@ -16,6 +18,9 @@ struct GifImage {
   // What the pixels cover, when the image goes over an earlier one; empty otherwise. The coder
   // uses it as room for its work.
   std::vector<uint8_t> previous;
+  // The colours the changed pixels take (bit c for colour c), if whoever filled `previous` worked
+  // them out on the way, while the pixels were at hand; otherwise the coder does.
+  std::optional<uint32_t> changed_colours;
   // Set by the coder: the colour that leaves the pixel below unchanged, if the data uses one.
   int transparent = -1;
   std::vector<uint8_t> blocks;
@@ -48,6 +53,10 @@ class GifImageCoder {
   std::vector<uint8_t> trial_;      // the second try's blocks
   GifLzwEncoder::Pace pace_;        // the first try's, for the second to keep up with
 };
+
+// `taken` with the colours of the pixels of `now` that differ from `was` added (bit c for colour
+// c), eight at a time; it stops looking once all 16 are taken.
+uint32_t AddChangedColours(const uint8_t* now, const uint8_t* was, size_t count, uint32_t taken);
 
 // The colour that none of the changed pixels takes (the lowest such), or -1 when they take all
 // 16 or there is nothing underneath. Sets `previous` to the pixels with that colour where they
