@@ -4,7 +4,11 @@
 // GIF: how many seconds of the show are recorded in a second (x_wall: wall time, x_cpu: the
 // processor time of all threads), and the file's size beside ImageMagick's GIF of the same
 // pictures: the PNG frames Vortelle writes at 50 a second (the GIF's shortest frame is 1/50 s),
-// repeats merged into longer delays, converted with -layers Optimize.
+// repeats merged into longer delays, converted with -layers Optimize; and beside what gifsicle
+// -O3 makes of Vortelle's own GIF (bench/setup installs gifsicle).
+//
+// PNG frames: the demo's numbered PNG files at 60 a second, as --record frames/%05d.png writes
+// them, synced to the disk.
 //
 // Video: the Y4M stream exactly as it goes to the encoder, written to /dev/null (producing and
 // scaling the frames: what Vortelle adds), beside the whole MP4 recording with ffmpeg.
@@ -163,6 +167,27 @@ BENCHMARK(BM_DemoToGif)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
 
+void BM_DemoToPngFrames(benchmark::State& state) {
+  ScratchDirectory scratch;
+  DemoRun run;
+  Stopwatch watch;
+  for (auto _ : state) {
+    fs::remove_all(scratch.path / "frames");
+    fs::create_directory(scratch.path / "frames");
+    watch.Start();
+    hosts::PngFramesSink frames(
+        *hosts::FramePattern::Parse((scratch.path / "frames/%05d.png").string()));
+    run = RecordDemo(frames, FixedClock(60));
+    watch.Stop();
+  }
+  ReportRate(state, run, watch);
+}
+BENCHMARK(BM_DemoToPngFrames)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
 // Runs a program with an argument vector and extra environment; its exit code.
 int Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& extra_env) {
   std::vector<std::string> env(extra_env);
@@ -184,6 +209,26 @@ std::string ReadBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+void BM_GifsicleOfTheSameGif(benchmark::State& state) {
+  ScratchDirectory scratch;
+  const fs::path ours = scratch.path / "demo.gif";
+  {
+    hosts::GifSink sink(Create(ours), {});
+    RecordDemo(sink, GifClock());
+  }
+  const fs::path optimised = scratch.path / "gifsicle.gif";
+  for (auto _ : state) {
+    if (Spawn({"gifsicle", "-O3", ours.string(), "-o", optimised.string()}, {}) != 0) {
+      state.SkipWithError("gifsicle failed (bench/setup installs it)");
+      return;
+    }
+  }
+  state.counters["bytes"] = static_cast<double>(fs::file_size(optimised));
+  state.counters["vortelle_bytes"] = static_cast<double>(fs::file_size(ours));
+  state.SetLabel("640x350 (square)");
+}
+BENCHMARK(BM_GifsicleOfTheSameGif)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ImageMagickGifOfTheSameFrames(benchmark::State& state) {
   ScratchDirectory scratch;

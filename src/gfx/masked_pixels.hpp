@@ -50,10 +50,16 @@ inline void WriteRowSpan(platform::VideoAdapter& video, int y, int left, int rig
   WriteMasked(video, row + static_cast<uint32_t>(first_byte), left_mask, whole);
   if (last_byte - first_byte > 1) {
     video.WriteGraphics(platform::GraphicsRegister::BitMask, platform::kAllBits);
-    for (int b = first_byte + 1; b < last_byte; ++b) {
-      auto offset = row + static_cast<uint32_t>(b);
-      if (whole == WholeBytes::Combine) video.Read(offset);
-      video.Write(offset, 0xFF);
+    const uint32_t middle = row + static_cast<uint32_t>(first_byte + 1);
+    const auto count = static_cast<uint32_t>(last_byte - first_byte - 1);
+    if (whole == WholeBytes::Replace) {
+      // With no reads between them the writes store the same bytes: one string store.
+      video.WriteRepeated(middle, count, 0xFF);
+    } else {
+      for (uint32_t i = 0; i < count; ++i) {
+        video.Read(middle + i);
+        video.Write(middle + i, 0xFF);
+      }
     }
   }
   WriteMasked(video, row + static_cast<uint32_t>(last_byte), right_mask, whole);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -175,6 +176,100 @@ platform::Result<void> AtomicFileWriter::Commit() {
   if (::rename(state.temporary.c_str(), state.target.c_str()) != 0) return fail(errno);
   state.committed = true;
   return {};
+}
+
+platform::Result<AtomicFileWriter::Written> AtomicFileWriter::Close() {
+  State& state = *state_;
+  auto fail = [&](int error) { return CannotWrite(state.target, std::strerror(error)); };
+  state.out.flush();
+  if (state.buffer.error() != 0) return fail(state.buffer.error());
+  if (!state.out) return fail(EIO);
+  const int fd = std::exchange(state.fd, -1);
+  if (::close(fd) != 0) return fail(errno);
+  // From here on the caller owns the temporary file.
+  state.committed = true;
+  return Written{state.temporary, state.target};
+}
+
+namespace {
+
+// Brings the written files to the disk. One sync of each file system they are on where the
+// system has it (Linux's syncfs), else one a file.
+bool SyncFiles(const std::vector<AtomicFileWriter::Written>& files, int* error) {
+#ifdef __linux__
+  std::vector<fs::path> synced;
+  for (const AtomicFileWriter::Written& file : files) {
+    fs::path dir = file.temporary.parent_path();
+    if (std::find(synced.begin(), synced.end(), dir) != synced.end()) continue;
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::syncfs(fd) == 0;
+    *error = errno;
+    if (fd >= 0) ::close(fd);
+    if (!ok) return false;
+    synced.push_back(std::move(dir));
+  }
+  return true;
+#else
+  for (const AtomicFileWriter::Written& file : files) {
+    const int fd = ::open(file.temporary.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool ok = fd >= 0 && (::fsync(fd) == 0 || errno == EINVAL);
+    *error = errno;
+    if (fd >= 0) ::close(fd);
+    if (!ok) return false;
+  }
+  return true;
+#endif
+}
+
+// The renames reach the disk with a sync of each directory they were made in.
+void SyncDirectories(const std::vector<AtomicFileWriter::Written>& files) {
+  std::vector<fs::path> synced;
+  for (const AtomicFileWriter::Written& file : files) {
+    fs::path dir = file.target.parent_path();
+    if (std::find(synced.begin(), synced.end(), dir) != synced.end()) continue;
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      ::fsync(fd);
+      ::close(fd);
+    }
+    synced.push_back(std::move(dir));
+  }
+}
+
+}  // namespace
+
+platform::Result<void> AtomicFileSet::Add(const fs::path& target, std::span<const uint8_t> bytes) {
+  platform::Result<AtomicFileWriter> out = AtomicFileWriter::Create(target);
+  if (!out) return out.error();
+  out->Write(bytes);
+  platform::Result<AtomicFileWriter::Written> written = out->Close();
+  if (!written) return written.error();
+  files_.push_back(std::move(*written));
+  return {};
+}
+
+platform::Result<void> AtomicFileSet::Commit() {
+  int error = 0;
+  if (!files_.empty() && !SyncFiles(files_, &error)) {
+    return CannotWrite(files_.front().target, std::strerror(error));
+  }
+  for (size_t i = 0; i < files_.size(); ++i) {
+    if (::rename(files_[i].temporary.c_str(), files_[i].target.c_str()) != 0) {
+      error = errno;
+      const fs::path failed = files_[i].target;
+      // The ones renamed stay; the rest are removed with the set.
+      files_.erase(files_.begin(), files_.begin() + static_cast<std::ptrdiff_t>(i));
+      return CannotWrite(failed, std::strerror(error));
+    }
+  }
+  SyncDirectories(files_);
+  files_.clear();
+  return {};
+}
+
+void AtomicFileSet::Abandon() {
+  for (const AtomicFileWriter::Written& file : files_) ::unlink(file.temporary.c_str());
+  files_.clear();
 }
 
 platform::Result<void> WriteFileSafely(const fs::path& target, std::span<const uint8_t> bytes) {

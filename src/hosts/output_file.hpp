@@ -7,6 +7,7 @@
 #include <ostream>
 #include <span>
 #include <streambuf>
+#include <vector>
 
 #include "platform/result.hpp"
 
@@ -56,6 +57,15 @@ class AtomicFileWriter {
   void Write(std::span<const uint8_t> bytes);
   // Flushes, syncs and closes the temporary file and renames it over the target.
   platform::Result<void> Commit();
+
+  // A file written in full under its temporary name, not yet synced nor renamed.
+  struct Written {
+    std::filesystem::path temporary;
+    std::filesystem::path target;
+  };
+  // Flushes and closes the temporary file and hands it over: the caller syncs and renames it (or
+  // removes it), as AtomicFileSet does for many files at once.
+  platform::Result<Written> Close();
   // Where the bytes are until the commit, for a program that writes the file itself (an encoder
   // that seeks in its output).
   const std::filesystem::path& temporary_path() const;
@@ -64,6 +74,29 @@ class AtomicFileWriter {
   struct State;
   explicit AtomicFileWriter(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;
+};
+
+// Many files that appear under their names together, as frames of a recording do: each one is
+// written in full to a temporary file beside its target as it comes; Commit() brings them all to
+// the disk with one sync and then renames each over its target. Until then no target exists or
+// changes, so a crash part of the way (of the program or of the machine) leaves no half-written
+// file under a target's name; one sync for the set costs far less than one a file. A set that is
+// not committed removes its temporary files. Targets are refused and resolved as for
+// AtomicFileWriter.
+class AtomicFileSet {
+ public:
+  AtomicFileSet() = default;
+  AtomicFileSet(const AtomicFileSet&) = delete;
+  AtomicFileSet& operator=(const AtomicFileSet&) = delete;
+  ~AtomicFileSet() { Abandon(); }
+
+  platform::Result<void> Add(const std::filesystem::path& target, std::span<const uint8_t> bytes);
+  platform::Result<void> Commit();
+  // Removes the temporary files of the files not yet committed.
+  void Abandon();
+
+ private:
+  std::vector<AtomicFileWriter::Written> files_;
 };
 
 // Writes the whole file at once through an AtomicFileWriter.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 namespace vortelle::platform {
 
@@ -22,66 +23,71 @@ void VideoAdapter::ResetForMode10h() {
   graphics_[static_cast<int>(GraphicsRegister::ColourDontCare)] = kAllPlanes;
   graphics_[static_cast<int>(GraphicsRegister::BitMask)] = kAllBits;
   map_mask_ = kAllPlanes;
-  Recompute();
+  derived_ = Derive(graphics_, map_mask_);
   ++front_writes_;
 }
 
-void VideoAdapter::WriteGraphics(GraphicsRegister index, uint8_t value) {
-  auto i = static_cast<size_t>(index);
-  assert(i < graphics_.size());
-  graphics_[i] = value;
-  // Line drawing loads the bit mask once a pixel; it alone needs no full recomputation.
-  if (index == GraphicsRegister::BitMask) {
-    bit_mask_expanded_ = value * 0x01010101u;
+DerivedRegisters VideoAdapter::Derive(const GraphicsRegisters& graphics, uint8_t map_mask) {
+  auto reg = [&graphics](GraphicsRegister r) { return graphics[static_cast<size_t>(r)]; };
+  DerivedRegisters d;
+  d.map_mask_expanded = ExpandPlanes(map_mask);
+  d.bit_mask_expanded = reg(GraphicsRegister::BitMask) * 0x01010101u;
+  d.set_reset_expanded = ExpandPlanes(reg(GraphicsRegister::SetReset));
+  d.enable_set_reset_mask = ExpandPlanes(reg(GraphicsRegister::EnableSetReset));
+  uint8_t mode = reg(GraphicsRegister::Mode);
+  d.write_mode = mode & kWriteModeBits;
+  d.read_mode = mode & kReadModeBit;
+  d.read_shift = ReadShift(reg(GraphicsRegister::ReadMapSelect));
+  uint8_t rotate = reg(GraphicsRegister::DataRotate);
+  d.rotate_count = rotate & kRotateCountBits;
+  d.function = static_cast<RasterOp>((rotate & kFunctionBits) >> kFunctionShift);
+  d.plain_write = PlainWrite(d);
+  return d;
+}
+
+namespace {
+
+// The latch copy of `count` cells, pair by pair in forward order, into the planes `take`
+// enables. A pair reads its source after the earlier pairs wrote, so where the target lies ahead
+// of the source within reach, the copy repeats what it has just written, as the hardware would.
+void CopyCells(uint32_t* memory, uint32_t from, uint32_t to, uint32_t count, uint32_t take) {
+  const bool reads_own_writes = to > from && to - from < count;
+  if (!reads_own_writes && take == 0xFFFFFFFFu) {
+    // A target behind the source, or apart from it, never feeds a later read: a move.
+    std::memmove(memory + to, memory + from, count * sizeof(uint32_t));
     return;
   }
-  Recompute();
-}
-
-void VideoAdapter::WriteSequencer(SequencerRegister index, uint8_t value) {
-  // Only the map mask matters to a mode 10h program; the other sequencer registers keep the
-  // values the BIOS gave them.
-  if (index == SequencerRegister::MapMask) {
-    map_mask_ = value;
-    Recompute();
+  if (!reads_own_writes && (to + count <= from || from + count <= to)) {
+    // Apart, so the compiler may take the cells several at a time.
+    const uint32_t* __restrict source = memory + from;
+    uint32_t* __restrict target = memory + to;
+    for (uint32_t i = 0; i < count; ++i) target[i] = (target[i] & ~take) | (source[i] & take);
+    return;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    memory[to + i] = (memory[to + i] & ~take) | (memory[from + i] & take);
   }
 }
 
-void VideoAdapter::OutWord(uint16_t port, uint16_t word) {
-  auto index = static_cast<uint8_t>(word & 0xFF);
-  auto value = static_cast<uint8_t>(word >> 8);
-  if (port == kGraphicsPort) {
-    if (index < kGraphicsRegisterCount) WriteGraphics(static_cast<GraphicsRegister>(index), value);
-  } else if (port == kSequencerPort) {
-    WriteSequencer(static_cast<SequencerRegister>(index), value);
-  }
-}
+}  // namespace
 
 void VideoAdapter::ReadThenWrite(uint32_t from, uint32_t to, uint32_t count, uint8_t value) {
   while (count > 0) {
-    // The access that reaches the sync point must be a real Read or Write, so the sync function
-    // sees memory exactly as the single calls would leave it. Up to then, whole pairs run in
-    // bulk when the write mode is the latch copy and neither range wraps round the plane.
-    uint64_t before_sync = sync_at_ > accesses_ ? sync_at_ - accesses_ - 1 : 0;
-    uint64_t bulk = std::min<uint64_t>(count, before_sync / 2);
+    // Up to the access that reaches the sync point, whole pairs run in bulk when the write mode
+    // is the latch copy and neither range wraps round the plane.
+    uint64_t bulk = std::min<uint64_t>(count, AccessesBeforeSync() / 2);
     from &= kPlaneBytes - 1;
     to &= kPlaneBytes - 1;
-    if (write_mode_ != kWriteMode1 || from + bulk > kPlaneBytes || to + bulk > kPlaneBytes) {
+    if (derived_.write_mode != kWriteMode1 || from + bulk > kPlaneBytes ||
+        to + bulk > kPlaneBytes) {
       bulk = 0;
     }
     if (bulk > 0) {
       auto n = static_cast<uint32_t>(bulk);
-      uint32_t* memory = memory_.data();
-      uint32_t keep = ~map_mask_expanded_;
-      uint32_t take = map_mask_expanded_;
-      // Forward, one pair after the other: overlapping ranges read what the earlier pairs wrote.
-      for (uint32_t i = 0; i < n; ++i) {
-        uint32_t data = memory[from + i];
-        memory[to + i] = (memory[to + i] & keep) | (data & take);
-      }
+      CopyCells(memory_.data(), from, to, n, derived_.map_mask_expanded);
       // The last read came before the last write; they touch the same cell only when from equals
       // to, and then the latch copy wrote the cell's own value back.
-      latches_ = memory[from + n - 1];
+      latches_ = memory_[from + n - 1];
       accesses_ += 2 * bulk;
       if (to < kPageBytes) front_writes_ += std::min(n, kPageBytes - to);
       from += n;
@@ -92,6 +98,31 @@ void VideoAdapter::ReadThenWrite(uint32_t from, uint32_t to, uint32_t count, uin
     Read(from++);
     Write(to++, value);
     --count;
+  }
+}
+
+void VideoAdapter::WriteRepeated(uint32_t offset, uint32_t count, uint8_t value) {
+  while (count > 0) {
+    offset &= kPlaneBytes - 1;
+    uint64_t bulk = std::min<uint64_t>({count, AccessesBeforeSync(), kPlaneBytes - offset});
+    if (bulk == 0) {
+      Write(offset++, value);
+      --count;
+      continue;
+    }
+    auto n = static_cast<uint32_t>(bulk);
+    const uint32_t data = WriteData(value);
+    const uint32_t take = derived_.map_mask_expanded;
+    uint32_t* cells = memory_.data() + offset;
+    if (take == 0xFFFFFFFFu) {
+      std::fill_n(cells, n, data);
+    } else {
+      for (uint32_t i = 0; i < n; ++i) cells[i] = (cells[i] & ~take) | (data & take);
+    }
+    accesses_ += n;
+    if (offset < kPageBytes) front_writes_ += std::min(n, kPageBytes - offset);
+    offset += n;
+    count -= n;
   }
 }
 
@@ -139,22 +170,6 @@ uint8_t VideoAdapter::ColourCompareResult() const {
     result &= (compare & (1 << plane)) ? byte : static_cast<uint8_t>(~byte);
   }
   return result;
-}
-
-void VideoAdapter::Recompute() {
-  auto reg = [this](GraphicsRegister r) { return graphics_[static_cast<int>(r)]; };
-  // Bits 4 to 7 of the plane sets and of the set/reset colour reach no plane.
-  map_mask_expanded_ = ExpandColour(map_mask_ & kAllPlanes);
-  bit_mask_expanded_ = reg(GraphicsRegister::BitMask) * 0x01010101u;
-  set_reset_expanded_ = ExpandColour(reg(GraphicsRegister::SetReset) & kAllPlanes);
-  enable_set_reset_mask_ = ExpandColour(reg(GraphicsRegister::EnableSetReset) & kAllPlanes);
-  uint8_t mode = reg(GraphicsRegister::Mode);
-  write_mode_ = mode & kWriteModeBits;
-  read_mode_ = mode & kReadModeBit;
-  read_shift_ = static_cast<uint8_t>(8 * (reg(GraphicsRegister::ReadMapSelect) & 0x03));
-  uint8_t rotate = reg(GraphicsRegister::DataRotate);
-  rotate_count_ = rotate & kRotateCountBits;
-  function_ = static_cast<RasterOp>((rotate & kFunctionBits) >> kFunctionShift);
 }
 
 }  // namespace vortelle::platform

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -82,28 +84,113 @@ constexpr uint8_t PlaneBit(int plane) { return static_cast<uint8_t>(1u << plane)
 // latches.
 inline constexpr uint8_t kAllBits = 0xFF;
 
+// What the hot paths use in place of the register bytes, derived from them once when a register
+// is written, never per access. Each field is a function of the register(s) its comment names
+// and of nothing else; that is the invariant the adapter's incremental updates rely on: a write to
+// a register updates exactly the fields derived from it, and leaves the others right as they are.
+// Colour compare, colour don't care and miscellaneous derive nothing (read mode 1 reads the first
+// two as they stand; the third has no effect in this model).
+struct DerivedRegisters {
+  uint32_t map_mask_expanded = 0xFFFFFFFFu;  // map mask: plane k's byte all ones where bit k is set
+  uint32_t bit_mask_expanded = 0xFFFFFFFFu;  // bit mask, repeated in every plane's byte
+  uint32_t set_reset_expanded = 0;           // set/reset, expanded as the map mask
+  uint32_t enable_set_reset_mask = 0;        // enable set/reset, expanded as the map mask
+  uint8_t write_mode = kWriteMode0;          // mode, bits 0-1
+  uint8_t read_mode = kReadMode0;            // mode, bit 3
+  uint8_t read_shift = 0;                    // read map select, bits 0-1, times 8
+  uint8_t rotate_count = 0;                  // data rotate, bits 0-2
+  RasterOp function = RasterOp::Replace;     // data rotate, bits 3-4
+  // Mode, data rotate and enable set/reset together: write mode 0 with nothing between the
+  // processor's byte and the bit mask (no rotation, replace, no set/reset), as a picture is
+  // loaded and a dissolve copies its tiles. Computed from the fields above whenever one of the
+  // three is written.
+  bool plain_write = true;
+
+  bool operator==(const DerivedRegisters&) const = default;
+};
+
 // The EGA/VGA display memory, latches, sequencer map mask and graphics controller, as a program
 // running in mode 10h sees them.
 //
 // Display memory is stored interleaved: word i holds byte i of plane k in bits 8k to 8k + 7. A
 // processor read then loads all four latches with one load, and a write touches all enabled
-// planes with one masked store. Everything derived from the registers (expanded bit mask,
-// set/reset, map mask) is recomputed when a register is written, never per access.
+// planes with one masked store. The register writes and the processor accesses are inline: the
+// show's routines program a register or two for every byte they move, and with the constant
+// index and value of a routine's word the compiler reduces a register write to a store or two.
 class VideoAdapter {
  public:
+  using GraphicsRegisters = std::array<uint8_t, kGraphicsRegisterCount>;
+
   VideoAdapter();
 
   // Selecting BIOS mode 10h: display memory cleared, registers at their BIOS defaults.
   void ResetForMode10h();
 
   // --- Registers -----------------------------------------------------------------------------
-  void WriteGraphics(GraphicsRegister index, uint8_t value);
+  void WriteGraphics(GraphicsRegister index, uint8_t value) {
+    assert(static_cast<size_t>(index) < graphics_.size());
+    graphics_[static_cast<size_t>(index)] = value;
+    // Each case sets the fields of DerivedRegisters that come from this register, and only them.
+    switch (index) {
+      case GraphicsRegister::SetReset:
+        derived_.set_reset_expanded = ExpandPlanes(value);
+        break;
+      case GraphicsRegister::EnableSetReset:
+        derived_.enable_set_reset_mask = ExpandPlanes(value);
+        derived_.plain_write = PlainWrite(derived_);
+        break;
+      case GraphicsRegister::DataRotate:
+        derived_.rotate_count = value & kRotateCountBits;
+        derived_.function = static_cast<RasterOp>((value & kFunctionBits) >> kFunctionShift);
+        derived_.plain_write = PlainWrite(derived_);
+        break;
+      case GraphicsRegister::ReadMapSelect:
+        derived_.read_shift = ReadShift(value);
+        break;
+      case GraphicsRegister::Mode:
+        derived_.write_mode = value & kWriteModeBits;
+        derived_.read_mode = value & kReadModeBit;
+        derived_.plain_write = PlainWrite(derived_);
+        break;
+      case GraphicsRegister::BitMask:
+        derived_.bit_mask_expanded = value * 0x01010101u;
+        break;
+      case GraphicsRegister::ColourCompare:
+      case GraphicsRegister::Miscellaneous:
+      case GraphicsRegister::ColourDontCare:
+        break;
+    }
+  }
   uint8_t Graphics(GraphicsRegister index) const { return graphics_[static_cast<int>(index)]; }
-  void WriteSequencer(SequencerRegister index, uint8_t value);
+  const GraphicsRegisters& AllGraphics() const { return graphics_; }
+  void WriteSequencer(SequencerRegister index, uint8_t value) {
+    // Only the map mask matters to a mode 10h program; the other sequencer registers keep the
+    // values the BIOS gave them.
+    if (index == SequencerRegister::MapMask) {
+      map_mask_ = value;
+      derived_.map_mask_expanded = ExpandPlanes(value);
+    }
+  }
   uint8_t MapMask() const { return map_mask_; }
   // A word write to port 3C4h or 3CEh: index in the low byte, value in the high byte, as the
-  // show's routines program the adapter ("write 0105h to port 3CEh").
-  void OutWord(uint16_t port, uint16_t word);
+  // show's routines program the adapter ("write 0105h to port 3CEh"). Indexes the model does not
+  // have, and other ports, are ignored.
+  void OutWord(uint16_t port, uint16_t word) {
+    auto index = static_cast<uint8_t>(word & 0xFF);
+    auto value = static_cast<uint8_t>(word >> 8);
+    if (port == kGraphicsPort) {
+      if (index < kGraphicsRegisterCount) {
+        WriteGraphics(static_cast<GraphicsRegister>(index), value);
+      }
+    } else if (port == kSequencerPort) {
+      WriteSequencer(static_cast<SequencerRegister>(index), value);
+    }
+  }
+
+  // The derived fields as they stand, and as a full computation from the registers gives them:
+  // the two are always equal (a test writes registers at random and compares).
+  const DerivedRegisters& Derived() const { return derived_; }
+  static DerivedRegisters Derive(const GraphicsRegisters& graphics, uint8_t map_mask);
 
   // --- Processor access to display memory ----------------------------------------------------
   // Read: loads the four latches; returns the byte of the read-map-select plane (read mode 0) or
@@ -112,46 +199,30 @@ class VideoAdapter {
     offset &= kPlaneBytes - 1;
     latches_ = memory_[offset];
     if (++accesses_ >= sync_at_) sync_fn_(sync_context_);
-    if (read_mode_ == kReadMode0) return static_cast<uint8_t>(latches_ >> read_shift_);
+    if (derived_.read_mode == kReadMode0) {
+      return static_cast<uint8_t>(latches_ >> derived_.read_shift);
+    }
     return ColourCompareResult();
   }
 
   // Write: the write mode, function, bit mask and map mask decide what reaches the planes.
   void Write(uint32_t offset, uint8_t value) {
     offset &= kPlaneBytes - 1;
-    uint32_t data;
-    switch (write_mode_) {
-      case kWriteMode0: {
-        uint32_t rotated = Rotate(value) * 0x01010101u;
-        data = (rotated & ~enable_set_reset_mask_) | (set_reset_expanded_ & enable_set_reset_mask_);
-        data = (Combine(data) & bit_mask_expanded_) | (latches_ & ~bit_mask_expanded_);
-        break;
-      }
-      case kWriteMode1:
-        data = latches_;
-        break;
-      case kWriteMode2:
-        data = ExpandColour(value);
-        data = (Combine(data) & bit_mask_expanded_) | (latches_ & ~bit_mask_expanded_);
-        break;
-      default: {
-        // Write mode 3 (VGA): the rotated byte ANDed with the bit mask selects the pixels that
-        // take the set/reset colour.
-        uint32_t mask = (Rotate(value) & Graphics(GraphicsRegister::BitMask)) * 0x01010101u;
-        data = (Combine(set_reset_expanded_) & mask) | (latches_ & ~mask);
-        break;
-      }
-    }
-    uint32_t& cell = memory_[offset];
-    cell = (cell & ~map_mask_expanded_) | (data & map_mask_expanded_);
+    Store(offset, WriteData(value));
     if (offset < kPageBytes) ++front_writes_;
     if (++accesses_ >= sync_at_) sync_fn_(sync_context_);
   }
 
   // `count` pairs of Read(from + i) and Write(to + i, value), one pair after the other, with the
   // same result, counters and sync points as those calls. The latch copy of write mode 1 runs as
-  // a plain loop over the interleaved memory; other modes take the pairs one at a time.
+  // a plain copy of the interleaved memory; other modes take the pairs one at a time.
   void ReadThenWrite(uint32_t from, uint32_t to, uint32_t count, uint8_t value);
+
+  // `count` Writes of `value` to offset, offset + 1, ..., as a string store (REP STOSB) makes
+  // them, with the same result, counters and sync points. No read comes between the writes, so
+  // the latches and registers stay as they are and every write stores the same four bytes: the
+  // run is a fill of the interleaved memory.
+  void WriteRepeated(uint32_t offset, uint32_t count, uint8_t value);
 
   uint32_t Latches() const { return latches_; }
   uint8_t Latch(int plane) const { return static_cast<uint8_t>(latches_ >> (8 * plane)); }
@@ -189,11 +260,25 @@ class VideoAdapter {
   }
 
  private:
+  // Plane k's byte all ones where bit k of a plane set (or colour) is set. Bits 4 to 7 of the
+  // plane sets and of the set/reset colour reach no plane. The multiplication moves bit k to bit
+  // 8k (k + 7k), and the second one fills each byte from its lowest bit.
+  static constexpr uint32_t ExpandPlanes(uint8_t planes) {
+    return (((planes & kAllPlanes) * 0x00204081u) & 0x01010101u) * 0xFFu;
+  }
+  static constexpr uint8_t ReadShift(uint8_t read_map_select) {
+    return static_cast<uint8_t>(8 * (read_map_select & 0x03));
+  }
+  static constexpr bool PlainWrite(const DerivedRegisters& d) {
+    return d.write_mode == kWriteMode0 && d.rotate_count == 0 && d.function == RasterOp::Replace &&
+           d.enable_set_reset_mask == 0;
+  }
   uint8_t Rotate(uint8_t value) const {
-    return static_cast<uint8_t>((value >> rotate_count_) | (value << ((8 - rotate_count_) & 7)));
+    const uint8_t count = derived_.rotate_count;
+    return static_cast<uint8_t>((value >> count) | (value << ((8 - count) & 7)));
   }
   uint32_t Combine(uint32_t data) const {
-    switch (function_) {
+    switch (derived_.function) {
       case RasterOp::And:
         return data & latches_;
       case RasterOp::Or:
@@ -205,28 +290,53 @@ class VideoAdapter {
     }
     return data;
   }
-  static uint32_t ExpandColour(uint8_t colour) {
-    return ((colour & 1) ? 0x000000FFu : 0u) | ((colour & 2) ? 0x0000FF00u : 0u) |
-           ((colour & 4) ? 0x00FF0000u : 0u) | ((colour & 8) ? 0xFF000000u : 0u);
+  // The four bytes a processor write of `value` gives the planes, before the map mask: they
+  // depend on the value, the registers and the latches only.
+  uint32_t WriteData(uint8_t value) const {
+    const DerivedRegisters& d = derived_;
+    if (d.plain_write) {
+      return (value * 0x01010101u & d.bit_mask_expanded) | (latches_ & ~d.bit_mask_expanded);
+    }
+    switch (d.write_mode) {
+      case kWriteMode0: {
+        uint32_t rotated = Rotate(value) * 0x01010101u;
+        uint32_t data =
+            (rotated & ~d.enable_set_reset_mask) | (d.set_reset_expanded & d.enable_set_reset_mask);
+        return (Combine(data) & d.bit_mask_expanded) | (latches_ & ~d.bit_mask_expanded);
+      }
+      case kWriteMode1:
+        return latches_;
+      case kWriteMode2: {
+        uint32_t data = ExpandPlanes(value);
+        return (Combine(data) & d.bit_mask_expanded) | (latches_ & ~d.bit_mask_expanded);
+      }
+      default: {
+        // Write mode 3 (VGA): the rotated byte ANDed with the bit mask selects the pixels that
+        // take the set/reset colour.
+        uint32_t mask = (Rotate(value) & Graphics(GraphicsRegister::BitMask)) * 0x01010101u;
+        return (Combine(d.set_reset_expanded) & mask) | (latches_ & ~mask);
+      }
+    }
+  }
+  // Stores the planes the map mask enables.
+  void Store(uint32_t offset, uint32_t data) {
+    uint32_t& cell = memory_[offset];
+    cell = (cell & ~derived_.map_mask_expanded) | (data & derived_.map_mask_expanded);
+  }
+  // How many single accesses may go in bulk before the one that reaches the sync point, which
+  // must be a real Read or Write so the sync function sees memory as the single calls leave it.
+  uint64_t AccessesBeforeSync() const {
+    return sync_at_ > accesses_ ? sync_at_ - accesses_ - 1 : 0;
   }
   uint8_t ColourCompareResult() const;
-  void Recompute();
 
   std::vector<uint32_t> memory_;
   uint32_t latches_ = 0;
-  std::array<uint8_t, kGraphicsRegisterCount> graphics_{};
+  // The registers change only through WriteGraphics, WriteSequencer and ResetForMode10h, and
+  // each of them keeps derived_ equal to Derive(graphics_, map_mask_).
+  GraphicsRegisters graphics_{};
   uint8_t map_mask_ = kAllPlanes;
-
-  // Derived from the registers by Recompute().
-  uint32_t map_mask_expanded_ = 0xFFFFFFFFu;
-  uint32_t bit_mask_expanded_ = 0xFFFFFFFFu;
-  uint32_t set_reset_expanded_ = 0;
-  uint32_t enable_set_reset_mask_ = 0;
-  uint8_t write_mode_ = kWriteMode0;
-  uint8_t read_mode_ = kReadMode0;
-  uint8_t read_shift_ = 0;
-  uint8_t rotate_count_ = 0;
-  RasterOp function_ = RasterOp::Replace;
+  DerivedRegisters derived_;
 
   uint64_t accesses_ = 0;
   uint64_t front_writes_ = 0;

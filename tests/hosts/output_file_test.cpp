@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
 
@@ -61,6 +62,45 @@ TEST(AtomicFileWriter, AnAbandonedWriteLeavesTheTargetAlone) {
   EXPECT_EQ(CountEntries(dir.path()), 1u);
   ASSERT_TRUE(CheckOutputTarget(dir.path() / "new.png").ok());
   EXPECT_EQ(CountEntries(dir.path()), 1u);
+}
+
+std::span<const uint8_t> Bytes(const std::string& text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+// No target of a set exists or changes before the commit; then all of them do, and only they are
+// left in the directory.
+TEST(AtomicFileSet, TargetsAppearTogetherAtTheCommit) {
+  testing::TempDirectory dir;
+  dir.Write("001.png", "old");
+  AtomicFileSet set;
+  for (const char* name : {"000.png", "001.png", "002.png"}) {
+    ASSERT_TRUE(set.Add(dir.path() / name, Bytes(std::string("frame ") + name)).ok());
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "000.png"));
+  EXPECT_EQ(ReadText(dir.path() / "001.png"), "old");
+  EXPECT_EQ(CountEntries(dir.path()), 4u);  // three temporary files beside the old one
+  ASSERT_TRUE(set.Commit().ok());
+  for (const char* name : {"000.png", "001.png", "002.png"}) {
+    EXPECT_EQ(ReadText(dir.path() / name), std::string("frame ") + name);
+  }
+  EXPECT_EQ(CountEntries(dir.path()), 3u);
+}
+
+TEST(AtomicFileSet, AnUncommittedSetLeavesNothingAndRefusesWhatIsNoFile) {
+  testing::TempDirectory dir;
+  dir.Write("001.png", "old");
+  fs::create_directory(dir.path() / "002.png");
+  {
+    AtomicFileSet set;
+    ASSERT_TRUE(set.Add(dir.path() / "000.png", Bytes("a")).ok());
+    ASSERT_TRUE(set.Add(dir.path() / "001.png", Bytes("b")).ok());
+    platform::Result<void> refused = set.Add(dir.path() / "002.png", Bytes("c"));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error().message.find("002.png"), std::string::npos);
+  }
+  EXPECT_EQ(ReadText(dir.path() / "001.png"), "old");
+  EXPECT_EQ(CountEntries(dir.path()), 2u);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "hosts/recorder/gif_image.hpp"
+#include "hosts/recorder/gif_lzw.hpp"
 #include "hosts/recorder/gif_sink.hpp"
 #include "hosts/recorder/record_format.hpp"
 #include "hosts/recorder/recording_output.hpp"
@@ -170,6 +172,7 @@ struct DecodedGif {
   bool loops = false;
   std::vector<GifImageDesc> images;
   std::vector<int> delays_cs;
+  std::vector<int> transparent;               // each frame's transparent colour, or -1
   std::vector<std::vector<uint8_t>> screens;  // the whole picture after each frame
 };
 
@@ -192,6 +195,7 @@ DecodedGif DecodeGif(const std::filesystem::path& file) {
     GraphicsControlBlock control{};
     DGifSavedExtensionToGCB(gif, i, &control);
     decoded.delays_cs.push_back(control.DelayTime);
+    decoded.transparent.push_back(control.TransparentColor);
     EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT);
     for (int y = 0; y < at.Height; ++y) {
       for (int x = 0; x < at.Width; ++x) {
@@ -215,11 +219,12 @@ DecodedGif DecodeGif(const std::filesystem::path& file) {
 }
 
 // Pictures that exercise the compressor: noise runs out of codes again and again, one colour
-// makes long strings, stripes something in between.
-enum class Fill { Noise, OneColour, Stripes };
+// makes long strings, stripes something in between; stripes that turn into noise fill the table
+// with long strings that stop matching, so a full table is cleared part of the way.
+enum class Fill { Noise, OneColour, Stripes, StripesThenNoise };
 
 TEST(GifSink, DecodersReadBackEveryPixelAndDelay) {
-  for (Fill fill : {Fill::Noise, Fill::OneColour, Fill::Stripes}) {
+  for (Fill fill : {Fill::Noise, Fill::OneColour, Fill::Stripes, Fill::StripesThenNoise}) {
     SCOPED_TRACE(static_cast<int>(fill));
     testing::TempDirectory dir;
     testing::TestMachine test;
@@ -227,7 +232,8 @@ TEST(GifSink, DecodersReadBackEveryPixelAndDelay) {
     std::mt19937 random(7);
     for (int y = 0; y < kScreenHeight; ++y) {
       for (int x = 0; x < kScreenWidth; ++x) {
-        int colour = fill == Fill::Noise       ? static_cast<int>(random() % 16)
+        const bool noise = fill == Fill::Noise || (fill == Fill::StripesThenNoise && y >= 200);
+        int colour = noise                     ? static_cast<int>(random() % 16)
                      : fill == Fill::OneColour ? 9
                                                : (x / 3 + y / 5) % 16;
         video.SetPixelColour(kFrontPage, x, y, colour);
@@ -349,6 +355,43 @@ TEST(VideoPicture, PixelsStayCrispWithOneBlendedSampleAtMostAtAnEdge) {
   }
 }
 
+// Redrawing only what changed gives the bytes a whole new drawing gives, for changes anywhere:
+// in a corner, along an edge, one pixel, the whole screen.
+TEST(VideoPicture, RedrawingWhatChangedEqualsDrawingItAll) {
+  testing::TestMachine test;
+  platform::VideoAdapter& video = test.machine.video();
+  std::mt19937 random(9);
+  auto paint = [&](const PixelRect& rect) {
+    for (int y = rect.y; y < rect.y + rect.h; ++y) {
+      for (int x = rect.x; x < rect.x + rect.w; ++x) {
+        video.SetPixelColour(kFrontPage, x, y, static_cast<int>(random() % 16));
+      }
+    }
+  };
+  paint({0, 0, kScreenWidth, kScreenHeight});
+  for (bool four_by_three : {false, true}) {
+    SCOPED_TRACE(four_by_three ? "4:3" : "square");
+    ScreenPicture picture;
+    picture.Capture(test.machine);
+    hosts::VideoPicture redrawn(hosts::VideoSizeFor(four_by_three));
+    redrawn.Draw(picture);
+    for (const PixelRect& rect : std::vector<PixelRect>{{0, 0, 7, 5},
+                                                        {633, 345, 7, 5},
+                                                        {100, 0, 1, kScreenHeight},
+                                                        {0, 200, kScreenWidth, 3},
+                                                        {321, 173, 1, 1},
+                                                        {17, 33, 250, 111},
+                                                        {0, 0, kScreenWidth, kScreenHeight}}) {
+      paint(rect);
+      PixelRect changed = picture.Capture(test.machine);
+      redrawn.Draw(picture, changed);
+      hosts::VideoPicture whole(hosts::VideoSizeFor(four_by_three));
+      whole.Draw(picture);
+      EXPECT_EQ(redrawn.bytes(), whole.bytes()) << rect.x << "," << rect.y;
+    }
+  }
+}
+
 TEST(FramePattern, TakesOneNumberAndNothingElseForAConversion) {
   struct Case {
     const char* pattern;
@@ -375,6 +418,119 @@ TEST(FramePattern, TakesOneNumberAndNothingElseForAConversion) {
       EXPECT_NE(pattern.error().message.find(c.pattern), std::string::npos);
     }
   }
+}
+
+// The coder weighs three ways of coding the pixels a frame leaves unchanged; each must decode to
+// the picture. Scattered changes over a picture are coded with a transparent colour; a frame
+// that leaves one colour everywhere is coded without.
+TEST(GifSink, EveryWayOfCodingUnchangedPixelsDecodesToThePicture) {
+  testing::TempDirectory dir;
+  testing::TestMachine test;
+  platform::VideoAdapter& video = test.machine.video();
+  std::mt19937 random(5);
+  // Black with a picture of stripes in the middle third.
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      video.SetPixelColour(kFrontPage, x, y, x / 213 == 1 ? (x / 4 + y / 3) % 15 + 1 : 0);
+    }
+  }
+  std::filesystem::path file = dir.path() / "out.gif";
+  hosts::GifSink sink(std::move(*hosts::RecordingOutput::File(file)), {});
+  ScreenPicture picture;
+  std::vector<std::vector<uint8_t>> pictures;
+  auto frame = [&](uint64_t at_us) {
+    sink.Frame(picture, picture.Capture(test.machine), at_us);
+    pictures.emplace_back(picture.Colours(), picture.Colours() + kScreenWidth * kScreenHeight);
+  };
+  frame(0);
+  // Scattered pixels of the stripes change colour.
+  for (int i = 0; i < 3000; ++i) {
+    video.SetPixelColour(kFrontPage, 213 + static_cast<int>(random() % 213),
+                         static_cast<int>(random() % kScreenHeight), 14);
+  }
+  frame(100'000);
+  // Half of all pixels, most of them black already, turn black.
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = y % 2; x < kScreenWidth; x += 2) video.SetPixelColour(kFrontPage, x, y, 0);
+  }
+  frame(200'000);
+  // Boxes of one colour over a plain area of the same colour and over the stripes.
+  for (int y = 100; y < 160; ++y) {
+    for (int x = 40; x < 600; ++x) video.SetPixelColour(kFrontPage, x, y, x < 300 ? 0 : 7);
+  }
+  frame(300'000);
+  // Grey with dots of cyan, then the dots turn grey too.
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      video.SetPixelColour(kFrontPage, x, y, (x + y * kScreenWidth) % 37 == 0 ? 3 : 7);
+    }
+  }
+  frame(400'000);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) video.SetPixelColour(kFrontPage, x, y, 7);
+  }
+  frame(500'000);
+  sink.Finish(600'000);
+
+  DecodedGif gif = DecodeGif(file);
+  ASSERT_EQ(gif.screens.size(), pictures.size());
+  for (size_t i = 0; i < pictures.size(); ++i) EXPECT_EQ(gif.screens[i], pictures[i]) << i;
+  EXPECT_GE(gif.transparent[1], 0);
+  EXPECT_EQ(gif.transparent[5], -1);
+}
+
+// Between two changed pixels, unchanged pixels of one colour keep it and several colours become
+// the transparent colour (6 here; 9 marks a changed pixel).
+TEST(GifImageCoder, StretchesOfOneColourKeepIt) {
+  struct Case {
+    std::vector<uint8_t> pixels;
+    std::vector<bool> changed;
+    std::vector<uint8_t> want;
+  };
+  const std::vector<Case> cases = {
+      {{1, 1, 1, 9, 2, 3, 9}, {0, 0, 0, 1, 0, 0, 1}, {1, 1, 1, 9, 6, 6, 9}},
+      {{2, 3, 9, 4, 4, 9, 5}, {0, 0, 1, 0, 0, 1, 0}, {6, 6, 9, 4, 4, 9, 5}},
+      {{9, 9, 9}, {1, 1, 1}, {9, 9, 9}},
+      {{1, 2, 1, 2, 1, 2, 1, 2, 1, 2},
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       {6, 6, 6, 6, 6, 6, 6, 6, 6, 6}},
+      {{6, 6, 6, 9, 6, 7}, {0, 0, 0, 1, 0, 0}, {6, 6, 6, 9, 6, 6}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> unchanged(c.pixels.size());
+    for (size_t i = 0; i < c.pixels.size(); ++i) unchanged[i] = c.changed[i] ? c.pixels[i] : 6;
+    std::vector<uint8_t> out;
+    hosts::KeepOneColourStretches(c.pixels, unchanged, 6, &out);
+    EXPECT_EQ(out, c.want);
+  }
+}
+
+// Given a limit, or a pace to keep up with, the encoder gives up once the data would be larger,
+// and otherwise writes what it writes without one.
+TEST(GifLzwEncoder, StopsAtTheLimitItIsGiven) {
+  std::mt19937 random(3);
+  std::vector<uint8_t> pixels(50'000);
+  for (uint8_t& pixel : pixels) pixel = static_cast<uint8_t>(random() % 16);
+  hosts::GifLzwEncoder encoder;
+  std::vector<uint8_t> unlimited;
+  ASSERT_TRUE(encoder.Encode(pixels.data(), pixels.size(), &unlimited));
+  std::vector<uint8_t> blocks;
+  EXPECT_FALSE(encoder.Encode(pixels.data(), pixels.size(), &blocks, unlimited.size() - 1));
+  EXPECT_FALSE(encoder.Encode(pixels.data(), pixels.size(), &blocks, unlimited.size() / 2));
+  ASSERT_TRUE(encoder.Encode(pixels.data(), pixels.size(), &blocks, unlimited.size()));
+  EXPECT_EQ(blocks, unlimited);
+
+  // A pace recorded from stripes: the same stripes keep up with it, noise falls behind at once.
+  std::vector<uint8_t> stripes(pixels.size());
+  for (size_t i = 0; i < stripes.size(); ++i) stripes[i] = static_cast<uint8_t>(i / 50 % 3);
+  hosts::GifLzwEncoder::Pace pace;
+  std::vector<uint8_t> stripes_blocks;
+  ASSERT_TRUE(encoder.Encode(stripes.data(), stripes.size(), &stripes_blocks, SIZE_MAX, &pace));
+  EXPECT_FALSE(pace.bytes.empty());
+  pace.record = false;
+  EXPECT_FALSE(encoder.Encode(pixels.data(), pixels.size(), &blocks, SIZE_MAX, &pace));
+  ASSERT_TRUE(encoder.Encode(stripes.data(), stripes.size(), &blocks, SIZE_MAX, &pace));
+  EXPECT_EQ(blocks, stripes_blocks);
 }
 
 }  // namespace

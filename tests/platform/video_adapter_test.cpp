@@ -260,5 +260,98 @@ TEST(VideoAdapter, ReadThenWriteEqualsItsSingleCalls) {
   }
 }
 
+// WriteRepeated promises the same memory, latches, counters and sync points as its single
+// writes, whatever the registers say.
+TEST(VideoAdapter, WriteRepeatedEqualsItsSingleWrites) {
+  struct Case {
+    uint8_t mode, rotate, bit_mask, map_mask, set_reset, enable_set_reset;
+    uint32_t offset, count;
+    uint64_t sync_every;
+  };
+  const Case cases[] = {
+      {0, 0x00, 0xFF, 0x0F, 0x09, 0x0F, 0x0000, 28000, 1u << 20},  // a filled screen
+      {0, 0x00, 0xFF, 0x0F, 0x09, 0x0F, 0x0000, 28000, 357},       // with a charging sync point
+      {0, 0x00, 0xFF, 0x0F, 0x09, 0x0F, 0x0010, 300, 1},
+      {0, 0x18, 0x3C, 0x05, 0x06, 0x03, 0x0100, 2000, 77},       // latches, function, some planes
+      {2, 0x10, 0xF0, 0x0B, 0x00, 0x00, 0x7F00, 512, 1u << 20},  // crosses into the back page
+      {1, 0x00, 0xFF, 0x0F, 0x00, 0x00, 0xFFF0, 64, 1u << 20},   // wraps round the plane
+      {3, 0x02, 0x5A, 0x0F, 0x0C, 0x00, 0x1234, 999, 101},
+  };
+  for (const Case& c : cases) {
+    VideoAdapter bulk;
+    VideoAdapter single;
+    SyncLog bulk_log{&bulk, c.sync_every, {}};
+    SyncLog single_log{&single, c.sync_every, {}};
+    for (VideoAdapter* video : {&bulk, &single}) {
+      uint32_t seed = 777;
+      for (uint32_t offset = 0; offset < platform::kPlaneBytes; ++offset) {
+        for (int plane = 0; plane < 4; ++plane) {
+          seed = seed * 1103515245u + 12345u;
+          video->Poke(plane, offset, static_cast<uint8_t>(seed >> 16));
+        }
+      }
+      video->Read(0x9ABC);  // latches that differ from plane to plane
+      video->WriteGraphics(GraphicsRegister::Mode, c.mode);
+      video->WriteGraphics(GraphicsRegister::DataRotate, c.rotate);
+      video->WriteGraphics(GraphicsRegister::BitMask, c.bit_mask);
+      video->WriteGraphics(GraphicsRegister::SetReset, c.set_reset);
+      video->WriteGraphics(GraphicsRegister::EnableSetReset, c.enable_set_reset);
+      video->WriteSequencer(SequencerRegister::MapMask, c.map_mask);
+    }
+    bulk.SetSyncPoint(bulk.Accesses() + c.sync_every, &SyncLog::OnSync, &bulk_log);
+    single.SetSyncPoint(single.Accesses() + c.sync_every, &SyncLog::OnSync, &single_log);
+
+    bulk.WriteRepeated(c.offset, c.count, 0xA7);
+    for (uint32_t i = 0; i < c.count; ++i) single.Write(c.offset + i, 0xA7);
+    SCOPED_TRACE(::testing::Message()
+                 << "mode " << int{c.mode} << " at " << c.offset << " sync every " << c.sync_every);
+    EXPECT_TRUE(std::equal(bulk.Memory(), bulk.Memory() + platform::kPlaneBytes, single.Memory()));
+    EXPECT_EQ(bulk.Latches(), single.Latches());
+    EXPECT_EQ(bulk.Accesses(), single.Accesses());
+    EXPECT_EQ(bulk.FrontPageWrites(), single.FrontPageWrites());
+    EXPECT_EQ(bulk_log.seen, single_log.seen);
+  }
+}
+
+// The adapter keeps what it derives from the registers up to date register by register; after
+// any sequence of register writes that must equal a computation from all the registers at once.
+TEST(VideoAdapter, DerivedRegistersAlwaysEqualAFullRecomputation) {
+  VideoAdapter video;
+  uint32_t seed = 2024;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  // Ports the show writes and one it never does; graphics indexes past the last register.
+  const uint16_t ports[] = {platform::kGraphicsPort, platform::kSequencerPort, 0x3C0};
+  for (int step = 0; step < 20000; ++step) {
+    auto value = static_cast<uint8_t>(next(256));
+    switch (next(40)) {
+      case 0:
+        video.ResetForMode10h();
+        break;
+      case 1:
+      case 2:
+      case 3:
+        video.WriteSequencer(static_cast<SequencerRegister>(next(5)), value);
+        break;
+      case 4:
+      case 5:
+      case 6:
+      case 7:
+      case 8:
+      case 9:
+        video.OutWord(ports[next(3)], static_cast<uint16_t>(value << 8 | next(12)));
+        break;
+      default:
+        video.WriteGraphics(static_cast<GraphicsRegister>(next(platform::kGraphicsRegisterCount)),
+                            value);
+        break;
+    }
+    ASSERT_EQ(video.Derived(), VideoAdapter::Derive(video.AllGraphics(), video.MapMask()))
+        << "after step " << step;
+  }
+}
+
 }  // namespace
 }  // namespace vortelle

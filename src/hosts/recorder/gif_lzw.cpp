@@ -18,56 +18,18 @@ GifLzwEncoder::GifLzwEncoder()
   used_.reserve(kCodeLimit);
 }
 
-namespace {
+// The code stream as GIF packs it: each code in the current width, lowest bit first. The width
+// grows once the next code to be made no longer fits, at the same moment as the decoder's (before
+// the entry for this step is made); with the table full it stays at 12 bits.
+struct GifLzwEncoder::CodeStream {
+  explicit CodeStream(uint8_t* start) : begin(start), out(start) {}
 
-// How many of the first `limit` bytes equal `value`.
-size_t SameBytes(const uint8_t* bytes, size_t limit, uint8_t value) {
-  const uint64_t pattern = 0x0101010101010101ull * value;
-  size_t n = 0;
-  while (n + 8 <= limit) {
-    uint64_t word;
-    std::memcpy(&word, bytes + n, sizeof word);
-    if (word != pattern) break;
-    n += 8;
-  }
-  while (n < limit && bytes[n] == value) ++n;
-  return n;
-}
-
-}  // namespace
-
-void GifLzwEncoder::Encode(const uint8_t* pixels, size_t count, std::vector<uint8_t>* blocks) {
-  // Codes are at most 12 bits a pixel plus the clear codes; the bytes go into `codes_` first and
-  // are cut into sub-blocks at the end.
-  codes_.resize(count * 2 + 64);
-  uint8_t* out = codes_.data();
-  uint64_t bits = 0;
-  int bit_count = 0;
-  uint32_t next_code = kFirstFreeCode;
-  int width = kPixelBits + 1;
-  uint32_t width_limit = 1u << width;
-  uint16_t* children = children_.data();
-  uint8_t* run_colour = run_colour_.data();
-  uint16_t* run_length = run_length_.data();
-  uint16_t* run_code = run_code_.data();
-
-  auto reset = [&] {
-    for (uint32_t entry : used_) children[entry] = 0;
-    used_.clear();
+  void Restart() {
     next_code = kFirstFreeCode;
     width = kPixelBits + 1;
     width_limit = 1u << width;
-    // Each colour's own code is its run of one.
-    for (uint32_t colour = 0; colour < kClearCode; ++colour) {
-      run_colour[colour] = static_cast<uint8_t>(colour + 1);
-      run_length[colour] = 1;
-      run_code[colour << 12 | 1] = static_cast<uint16_t>(colour);
-      longest_run_[colour] = 1;
-    }
-  };
-  // The decoder widens its codes once the next code it will make no longer fits; so does this,
-  // at the same moment (before the entry for this step is made).
-  auto output = [&](uint32_t code) {
+  }
+  void Put(uint32_t code) {
     bits |= uint64_t{code} << bit_count;
     bit_count += width;
     if (bit_count >= 32) {
@@ -81,16 +43,104 @@ void GifLzwEncoder::Encode(const uint8_t* pixels, size_t count, std::vector<uint
       bit_count -= 32;
     }
     if (next_code >= width_limit && code <= kCodeLimit) width_limit = 1u << ++width;
-  };
+  }
+  size_t Size() const { return static_cast<size_t>(out - begin); }
+  // The end code and the last bits; returns the stream's length in bytes.
+  size_t End() {
+    Put(kEndCode);
+    while (bit_count > 0) {
+      *out++ = static_cast<uint8_t>(bits);
+      bits >>= 8;
+      bit_count -= 8;
+    }
+    return Size();
+  }
 
-  reset();
-  output(kClearCode);
+  uint8_t* begin;
+  uint8_t* out;
+  uint64_t bits = 0;
+  int bit_count = 0;
+  uint32_t next_code = kFirstFreeCode;
+  int width = kPixelBits + 1;
+  uint32_t width_limit = 1u << (kPixelBits + 1);
+};
+
+namespace {
+
+// The bytes of the sub-blocks that hold `size` bytes of code stream.
+size_t BlockBytes(size_t size) { return size + (size + kLongestBlock - 1) / kLongestBlock; }
+
+}  // namespace
+
+void GifLzwEncoder::ClearTable() {
+  for (uint32_t entry : used_) children_[entry] = 0;
+  used_.clear();
+  for (uint32_t colour = 0; colour < kClearCode; ++colour) {
+    run_colour_[colour] = static_cast<uint8_t>(colour + 1);
+    run_length_[colour] = 1;
+    run_code_[colour << 12 | 1] = static_cast<uint16_t>(colour);
+    longest_run_[colour] = 1;
+  }
+}
+
+void GifLzwEncoder::AddString(uint32_t code, uint32_t pixel, uint32_t added) {
+  const uint32_t entry = code << kPixelBits | pixel;
+  const bool run = run_colour_[code] == pixel + 1;
+  children_[entry] = static_cast<uint16_t>(added | (run ? kRunFlag : 0));
+  used_.push_back(entry);
+  run_colour_[added] = run ? static_cast<uint8_t>(pixel + 1) : 0;
+  if (run) {
+    uint32_t length = run_length_[code] + 1u;
+    run_length_[added] = static_cast<uint16_t>(length);
+    run_code_[pixel << 12 | length] = static_cast<uint16_t>(added);
+    longest_run_[pixel] = length;
+  }
+}
+
+void GifLzwEncoder::CutIntoBlocks(size_t size, std::vector<uint8_t>* blocks) const {
+  blocks->resize(BlockBytes(size));
+  uint8_t* block = blocks->data();
+  for (size_t at = 0; at < size; at += kLongestBlock) {
+    size_t length = std::min(kLongestBlock, size - at);
+    *block++ = static_cast<uint8_t>(length);
+    std::memcpy(block, codes_.data() + at, length);
+    block += length;
+  }
+}
+
+bool GifLzwEncoder::Encode(const uint8_t* pixels, size_t count, std::vector<uint8_t>* blocks,
+                           size_t most_bytes, Pace* pace) {
+  // Codes are at most 12 bits a pixel plus the clear codes; the bytes go into `codes_` first and
+  // are cut into sub-blocks at the end. The buffer only grows, so it is not cleared for every
+  // image.
+  if (codes_.size() < count * 2 + 64) codes_.resize(count * 2 + 64);
+  CodeStream stream(codes_.data());
+  const uint16_t* children = children_.data();
+  const uint16_t* run_length = run_length_.data();
+  const uint16_t* run_code = run_code_.data();
+  // With the table full: where the codes of the current window began, and how many pixels the
+  // first window after the table filled took (0 before it is complete).
+  uint32_t watched = 0;
+  size_t window_start = 0;
+  size_t first_window_pixels = 0;
+
+  // The most bytes of code stream that fit in `most_bytes` of sub-blocks: 255 in every 256.
+  const size_t most_code_bytes =
+      most_bytes == SIZE_MAX ? SIZE_MAX
+                             : most_bytes - (most_bytes + kLongestBlock) / (kLongestBlock + 1);
+
+  // The next mark of the pace, and its number.
+  size_t next_mark = pace != nullptr ? kPaceStride : SIZE_MAX;
+  size_t mark = 0;
+  if (pace != nullptr && pace->record) pace->bytes.clear();
+
+  ClearTable();
+  stream.Put(kClearCode);
   if (count > 0) {
     uint32_t code = pixels[0] & 0x0F;
     for (size_t i = 1; i < count;) {
       uint32_t pixel = pixels[i] & 0x0F;
-      uint32_t entry = code << kPixelBits | pixel;
-      uint32_t child = children[entry];
+      uint32_t child = children[code << kPixelBits | pixel];
       ++i;
       if (child != 0) {
         code = child & kCodeMask;
@@ -105,176 +155,44 @@ void GifLzwEncoder::Encode(const uint8_t* pixels, size_t count, std::vector<uint
         }
         continue;
       }
-      output(code);
-      if (next_code >= kCodeLimit) {
-        output(kClearCode);
-        reset();
-      } else {
-        uint32_t added = next_code++;
-        bool run = run_colour[code] == pixel + 1;
-        children[entry] = static_cast<uint16_t>(added | (run ? kRunFlag : 0));
-        used_.push_back(entry);
-        run_colour[added] = run ? static_cast<uint8_t>(pixel + 1) : 0;
-        if (run) {
-          uint32_t length = run_length[code] + 1u;
-          run_length[added] = static_cast<uint16_t>(length);
-          run_code[pixel << 12 | length] = static_cast<uint16_t>(added);
-          longest_run_[pixel] = length;
+      stream.Put(code);
+      if (stream.Size() > most_code_bytes) return false;
+      while (i > next_mark) {
+        const auto size = static_cast<uint32_t>(stream.Size());
+        if (pace->record) {
+          pace->bytes.push_back(size);
+        } else if (mark < pace->bytes.size() &&
+                   size > pace->bytes[mark] + pace->bytes[mark] / 16 + kPaceSlack) {
+          return false;
+        }
+        ++mark;
+        next_mark += kPaceStride;
+      }
+      if (stream.next_code < kCodeLimit) {
+        AddString(code, pixel, stream.next_code++);
+        window_start = i - 1;
+      } else if (++watched == kWatchedCodes) {
+        // The string just coded ended before pixel i - 1.
+        const size_t window_pixels = i - 1 - window_start;
+        watched = 0;
+        window_start = i - 1;
+        if (first_window_pixels == 0) {
+          first_window_pixels = window_pixels;
+        } else if (5 * window_pixels < 3 * first_window_pixels) {
+          stream.Put(kClearCode);
+          ClearTable();
+          stream.Restart();
+          first_window_pixels = 0;
         }
       }
       code = pixel;
     }
-    output(code);
+    stream.Put(code);
   }
-  output(kEndCode);
-  while (bit_count > 0) {
-    *out++ = static_cast<uint8_t>(bits);
-    bits >>= 8;
-    bit_count -= 8;
-  }
-
-  size_t size = static_cast<size_t>(out - codes_.data());
-  blocks->resize(size + (size + kLongestBlock - 1) / kLongestBlock);
-  uint8_t* block = blocks->data();
-  for (size_t at = 0; at < size; at += kLongestBlock) {
-    size_t length = std::min(kLongestBlock, size - at);
-    *block++ = static_cast<uint8_t>(length);
-    std::memcpy(block, codes_.data() + at, length);
-    block += length;
-  }
-}
-
-}  // namespace vortelle::hosts
-
-namespace vortelle::hosts {
-
-namespace {
-
-// Eight pixels at a time, as the bytes of a 64-bit word. Pixels are below 80h, so setting each
-// byte's top bit before subtracting 1 from every byte borrows nothing from the next byte: the top
-// bit stays set exactly where the byte was not zero.
-constexpr uint64_t kLowBits = 0x0101010101010101ull;
-constexpr uint64_t kHighBits = 0x8080808080808080ull;
-uint64_t NonZeroBytes(uint64_t x) { return ((x | kHighBits) - kLowBits) & kHighBits; }
-
-uint64_t Load(const uint8_t* bytes) {
-  uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
-}
-
-}  // namespace
-
-void MakeUnchangedTransparent(GifImage& image) {
-  image.transparent = -1;
-  if (image.previous.size() != image.pixels.size() || image.pixels.empty()) return;
-  uint8_t* pixels = image.pixels.data();
-  const uint8_t* previous = image.previous.data();
-  const size_t count = image.pixels.size();
-  const size_t words = count / 8 * 8;
-
-  // Bit c: a changed pixel takes colour c. Once all 16 are taken there is nothing to find.
-  constexpr uint32_t kAllTaken = 0xFFFF;
-  uint32_t taken = 0;
-  for (size_t i = 0; i < words && taken != kAllTaken; i += 8) {
-    uint64_t now = Load(pixels + i);
-    uint64_t changed = NonZeroBytes(now ^ Load(previous + i));
-    for (; changed != 0; changed &= changed - 1) {
-      int shift = std::countr_zero(changed) - 7;  // the changed byte's lowest bit
-      taken |= 1u << ((now >> shift) & 0x0F);
-    }
-  }
-  for (size_t i = words; i < count; ++i) {
-    if (pixels[i] != previous[i]) taken |= 1u << (pixels[i] & 0x0F);
-  }
-  if ((taken & kAllTaken) == kAllTaken) return;
-
-  const auto unchanged = static_cast<uint8_t>(std::countr_one(taken));
-  const uint64_t fill = kLowBits * unchanged;
-  for (size_t i = 0; i < words; i += 8) {
-    uint64_t now = Load(pixels + i);
-    uint64_t keep = (NonZeroBytes(now ^ Load(previous + i)) >> 7) * 0xFF;
-    uint64_t out = (now & keep) | (fill & ~keep);
-    std::memcpy(pixels + i, &out, sizeof out);
-  }
-  for (size_t i = words; i < count; ++i) {
-    if (pixels[i] == previous[i]) pixels[i] = unchanged;
-  }
-  image.transparent = unchanged;
-}
-
-GifLzwPipeline::GifLzwPipeline(unsigned threads) {
-  if (threads <= 1) {
-    own_encoder_ = std::make_unique<GifLzwEncoder>();
-    return;
-  }
-  // A few images a worker keep every worker busy without holding many pictures in memory.
-  most_in_flight_ = 3 * static_cast<size_t>(threads);
-  for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
-}
-
-GifLzwPipeline::~GifLzwPipeline() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-  }
-  work_ready_.notify_all();
-  for (std::thread& worker : workers_) worker.join();
-}
-
-void GifLzwPipeline::Work() {
-  GifLzwEncoder encoder;
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    work_ready_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
-    if (stopping_) return;
-    std::shared_ptr<Job> job = waiting_.front();
-    waiting_.pop_front();
-    lock.unlock();
-    GifImage& image = job->image;
-    MakeUnchangedTransparent(image);
-    encoder.Encode(image.pixels.data(), image.pixels.size(), &image.blocks);
-    lock.lock();
-    job->done = true;
-    job_done_.notify_all();
-  }
-}
-
-void GifLzwPipeline::Submit(GifImage image) {
-  auto job = std::make_shared<Job>();
-  job->image = std::move(image);
-  if (own_encoder_) {
-    GifImage& own = job->image;
-    MakeUnchangedTransparent(own);
-    own_encoder_->Encode(own.pixels.data(), own.pixels.size(), &own.blocks);
-    job->done = true;
-    in_order_.push_back(std::move(job));
-    return;
-  }
-  std::unique_lock<std::mutex> lock(mutex_);
-  in_order_.push_back(job);
-  waiting_.push_back(std::move(job));
-  lock.unlock();
-  work_ready_.notify_one();
-}
-
-bool GifLzwPipeline::Full() {
-  if (own_encoder_) return true;
-  std::lock_guard<std::mutex> lock(mutex_);
-  return in_order_.size() >= most_in_flight_;
-}
-
-std::unique_ptr<GifImage> GifLzwPipeline::Next(bool wait) {
-  std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
-  if (!own_encoder_) lock.lock();
-  if (in_order_.empty()) return nullptr;
-  std::shared_ptr<Job> job = in_order_.front();
-  if (!job->done) {
-    if (!wait) return nullptr;
-    job_done_.wait(lock, [&job] { return job->done; });
-  }
-  in_order_.pop_front();
-  return std::make_unique<GifImage>(std::move(job->image));
+  const size_t size = stream.End();
+  if (BlockBytes(size) > most_bytes) return false;
+  CutIntoBlocks(size, blocks);
+  return true;
 }
 
 }  // namespace vortelle::hosts

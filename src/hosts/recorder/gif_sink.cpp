@@ -116,13 +116,20 @@ void GifSink::Frame(const ScreenPicture& picture, const PixelRect& changed, uint
   bool over_earlier = frames_queued_++ > 0;
   pending_.pixels = TakeBuffer();
   pending_.previous = TakeBuffer();
+  // The colours of the changed pixels are found here, while the rows are at hand.
+  uint32_t changed_colours = 0;
   for (int y = pending_.y; y < pending_.y + pending_.h; ++y) {
     const uint8_t* now = picture.Row(source_row_[y]) + pending_.x;
     uint8_t* shown = canvas_.data() + static_cast<size_t>(y) * kWidth + pending_.x;
     pending_.pixels.insert(pending_.pixels.end(), now, now + pending_.w);
-    if (over_earlier) pending_.previous.insert(pending_.previous.end(), shown, shown + pending_.w);
+    if (over_earlier) {
+      pending_.previous.insert(pending_.previous.end(), shown, shown + pending_.w);
+      changed_colours =
+          AddChangedColours(now, shown, static_cast<size_t>(pending_.w), changed_colours);
+    }
     std::copy_n(now, pending_.w, shown);
   }
+  pending_.changed_colours = changed_colours;
   has_pending_ = true;
 }
 
@@ -135,6 +142,7 @@ void GifSink::WritePending(uint64_t end_cs) {
   image.h = pending_.h;
   image.delay_cs = delay > kLongestDelayCs ? kSplitDelayCs : delay;
   image.previous = std::move(pending_.previous);
+  image.changed_colours = pending_.changed_colours;
   // A still longer than one frame can hold goes on in one-pixel frames that change nothing.
   uint8_t corner = canvas_[static_cast<size_t>(pending_.y) * kWidth + pending_.x];
   image.pixels = std::move(pending_.pixels);

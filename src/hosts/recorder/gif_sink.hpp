@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "hosts/recorder/frame_sink.hpp"
-#include "hosts/recorder/gif_lzw.hpp"
+#include "hosts/recorder/gif_pipeline.hpp"
 #include "hosts/recorder/recording_output.hpp"
 
 struct GifFileType;
@@ -44,6 +44,7 @@ class GifSink : public FrameSink {
     int x = 0, y = 0, w = 0, h = 0;  // in the GIF's own rows
     std::vector<uint8_t> pixels;
     std::vector<uint8_t> previous;  // what was on show there; empty under the first frame
+    uint32_t changed_colours = 0;   // the colours of the changed pixels, bit c for colour c
     uint64_t start_cs = 0;
   };
 

@@ -76,11 +76,36 @@ VideoPicture::VideoPicture(VideoSize size) : size_(size) {
 }
 
 void VideoPicture::Draw(const ScreenPicture& picture) {
-  for (const Plane& plane : planes_) DrawPlane(picture, plane);
+  Draw(picture, {0, 0, ScreenPicture::kWidth, ScreenPicture::kHeight});
 }
 
-void VideoPicture::ScaleRow(const uint8_t* colours, const Plane& plane, uint32_t* out) const {
-  for (int x = 0; x < plane.width; ++x) {
+void VideoPicture::Draw(const ScreenPicture& picture, const PixelRect& changed) {
+  if (changed.empty()) return;
+  for (const Plane& plane : planes_) {
+    Span rows = Reached(plane.rows, changed.y, changed.y + changed.h);
+    Span columns = Reached(plane.columns, changed.x, changed.x + changed.w);
+    if (rows.first < rows.end && columns.first < columns.end) {
+      DrawPlane(picture, plane, rows, columns);
+    }
+  }
+}
+
+VideoPicture::Span VideoPicture::Reached(const std::vector<Tap>& taps, int from, int to) {
+  // A tap takes its first pixel and, when it blends, the next one; taps go up monotonically.
+  auto last_pixel = [](const Tap& tap) { return tap.first + (tap.weight == kUnit ? 0 : 1); };
+  Span span;
+  const int count = static_cast<int>(taps.size());
+  while (span.first < count && last_pixel(taps[static_cast<size_t>(span.first)]) < from) {
+    ++span.first;
+  }
+  span.end = span.first;
+  while (span.end < count && taps[static_cast<size_t>(span.end)].first < to) ++span.end;
+  return span;
+}
+
+void VideoPicture::ScaleRow(const uint8_t* colours, const Plane& plane, Span columns,
+                            uint32_t* out) const {
+  for (int x = columns.first; x < columns.end; ++x) {
     const Tap& tap = plane.columns[static_cast<size_t>(x)];
     uint32_t value = plane.value[colours[tap.first]];
     if (tap.weight == kUnit) {
@@ -91,17 +116,19 @@ void VideoPicture::ScaleRow(const uint8_t* colours, const Plane& plane, uint32_t
   }
 }
 
-void VideoPicture::DrawPlane(const ScreenPicture& picture, const Plane& plane) {
+void VideoPicture::DrawPlane(const ScreenPicture& picture, const Plane& plane, Span rows,
+                             Span columns) {
   // Scaled rows are made once per picture row and kept while the output rows use them.
   int upper_row = -1, lower_row = -1;
-  uint8_t* out = bytes_.data() + plane.offset;
+  const size_t width = static_cast<size_t>(columns.end - columns.first);
+  uint8_t* out = bytes_.data() + plane.offset + static_cast<size_t>(rows.first) * plane.width;
   const uint8_t* previous = nullptr;
   const Tap* previous_tap = nullptr;
-  for (int y = 0; y < plane.height; ++y, out += plane.width) {
+  for (int y = rows.first; y < rows.end; ++y, out += plane.width) {
     const Tap& tap = plane.rows[static_cast<size_t>(y)];
     if (previous_tap != nullptr && tap.weight == kUnit && previous_tap->weight == kUnit &&
         previous_tap->first == tap.first) {
-      std::memcpy(out, previous, static_cast<size_t>(plane.width));
+      std::memcpy(out + columns.first, previous + columns.first, width);
       previous = out;
       continue;
     }
@@ -110,20 +137,22 @@ void VideoPicture::DrawPlane(const ScreenPicture& picture, const Plane& plane) {
         std::swap(upper_, lower_);
         lower_row = -1;
       } else {
-        ScaleRow(picture.Row(tap.first), plane, upper_.data());
+        ScaleRow(picture.Row(tap.first), plane, columns, upper_.data());
       }
       upper_row = tap.first;
     }
     if (tap.weight == kUnit) {
       // x 16 x 256 down to the sample, rounded.
-      for (int x = 0; x < plane.width; ++x) out[x] = static_cast<uint8_t>((upper_[x] + 2048) >> 12);
+      for (int x = columns.first; x < columns.end; ++x) {
+        out[x] = static_cast<uint8_t>((upper_[x] + 2048) >> 12);
+      }
     } else {
       if (lower_row != tap.first + 1) {
-        ScaleRow(picture.Row(tap.first + 1), plane, lower_.data());
+        ScaleRow(picture.Row(tap.first + 1), plane, columns, lower_.data());
         lower_row = tap.first + 1;
       }
       uint32_t w = tap.weight;
-      for (int x = 0; x < plane.width; ++x) {
+      for (int x = columns.first; x < columns.end; ++x) {
         uint32_t blend = upper_[x] * w + lower_[x] * (kUnit - w);
         out[x] = static_cast<uint8_t>((blend + (1u << 19)) >> 20);
       }

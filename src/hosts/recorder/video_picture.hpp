@@ -30,7 +30,11 @@ class VideoPicture {
  public:
   explicit VideoPicture(VideoSize size);
 
+  // Scales the whole picture.
   void Draw(const ScreenPicture& picture);
+  // Scales again only the samples that `changed` (a part of the picture) reaches; the others
+  // keep what the last Draw made of the same pixels. The result is the same as Draw's.
+  void Draw(const ScreenPicture& picture, const PixelRect& changed);
 
   VideoSize size() const { return size_; }
   // Y (width x height), then Cb and Cr (each width / 2 x height / 2).
@@ -52,9 +56,15 @@ class VideoPicture {
     std::array<uint32_t, 16> value{};  // each colour's sample value x 16
   };
 
-  void DrawPlane(const ScreenPicture& picture, const Plane& plane);
-  // One picture row scaled across: the sample values x 16 x 256.
-  void ScaleRow(const uint8_t* colours, const Plane& plane, uint32_t* out) const;
+  // The output samples [first, end) along one axis whose taps reach picture pixels [from, to).
+  struct Span {
+    int first = 0;
+    int end = 0;
+  };
+  static Span Reached(const std::vector<Tap>& taps, int from, int to);
+  void DrawPlane(const ScreenPicture& picture, const Plane& plane, Span rows, Span columns);
+  // One picture row scaled across the columns given: the sample values x 16 x 256.
+  void ScaleRow(const uint8_t* colours, const Plane& plane, Span columns, uint32_t* out) const;
 
   VideoSize size_;
   std::array<Plane, 3> planes_;

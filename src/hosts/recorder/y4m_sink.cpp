@@ -18,7 +18,7 @@ void Y4mSink::Frame(const ScreenPicture& picture, const PixelRect& changed, uint
     out_->Write(header.data(), header.size());
     started_ = true;
   }
-  if (!changed.empty()) video_.Draw(picture);
+  video_.Draw(picture, changed);
   static constexpr char kFrame[] = "FRAME\n";
   out_->Write(kFrame, sizeof kFrame - 1);
   out_->Write(video_.bytes().data(), video_.bytes().size());
