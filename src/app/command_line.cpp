@@ -30,11 +30,14 @@ constexpr const char* kPlayerKeys =
     "  Ctrl+F (held)        fast forward: drawing and waits at full speed\n"
     "  Ctrl+Left/Right      seek 5 seconds back or forward (replayed from the start)\n"
     "  Ctrl+Home            seek to the start\n"
+    "  Ctrl+PgUp/PgDn       seek to the previous or next FADE or CLR line\n"
     "  Ctrl+, and Ctrl+.    while paused: one tick back or forward\n"
     "  Ctrl+[ and Ctrl+]    half or double speed (0.25x to 8x)\n"
     "  Ctrl+S               save the screen as a numbered PNG in the current directory\n"
     "  Alt+Enter or F11     full screen on and off\n"
-    "Every other key, and the mouse, reach the show; Esc during a wait ends it.\n";
+    "Every other key, and the mouse, reach the show; Esc during a wait ends it.\n"
+    "Moving the mouse or a key shows a timeline along the bottom for 2 seconds (the\n"
+    "position, the length, a mark for each chapter); a click on it seeks there.\n";
 
 // Option help without the option library's notation: only the value's name after the option.
 class PlainFormatter : public CLI::Formatter {

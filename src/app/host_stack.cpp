@@ -3,6 +3,7 @@
 #include <utility>
 
 #if VORTELLE_HAVE_WINDOW
+#include "app/show_moment.hpp"
 #include "hosts/window/window_host.hpp"
 #endif
 
@@ -39,6 +40,9 @@ Outcome<std::unique_ptr<hosts::TickEventsHost>> MakeHost(
   window.show_name = show_name;
   window.notes = &err;
   if (options.start_at && options.start_at->us) window.start_at_us = *options.start_at->us;
+  ShowMap map = MapShow(options);
+  window.chapters_us = std::move(map.chapters_us);
+  window.length_us = map.length_us;
   platform::Result<std::unique_ptr<hosts::WindowHost>> opened = hosts::WindowHost::Open(window);
   if (!opened) return Failure(opened.error().message);
   auto host = std::make_unique<hosts::TickEventsHost>(std::move(*opened), TickEventsFor(options));

@@ -31,6 +31,10 @@ struct WindowOptions {
   std::filesystem::path screenshot_directory = ".";
   // The show is taken up at this emulated time (--start-at): it plays unseen up to there.
   uint64_t start_at_us = 0;
+  // Where the show's chapters begin, in order: Ctrl+PgUp and Ctrl+PgDn seek to them.
+  std::vector<uint64_t> chapters_us{};
+  // How long the show lasts, for the timeline; 0: unknown, and no timeline.
+  uint64_t length_us = 0;
   // Where a note about the window's size goes.
   std::ostream* notes = &std::cerr;
 };
@@ -68,6 +72,10 @@ class WindowHost : public platform::Host {
   void Idle(platform::Machine& machine, platform::WaitKind kind) override;
   void DrawingProgress(platform::Machine& machine) override;
   void ModeChanged(platform::Machine& machine) override;
+  bool Replaying() const override { return log_.Replaying(); }
+  // The next run replays up to the last host call this one made with a picture on the screen,
+  // and pauses there.
+  bool HoldAtLastMoment() override;
 
   // Shows the current screen at once, without waiting for the next refresh.
   void PresentNow(platform::Machine& machine);
@@ -114,6 +122,9 @@ class WindowHost : public platform::Host {
   void KeepAliveWhileReplaying(platform::Machine& machine);
   // Ends this run; the next one replays up to `target_us` (clamped at the start).
   [[noreturn]] void Seek(int64_t target_us);
+  // The chapter before or after the emulated time `now_us`: where Ctrl+PgUp and Ctrl+PgDn go.
+  int64_t PreviousChapter(uint64_t now_us) const;
+  int64_t NextChapter(uint64_t now_us) const;
   // The seek keys and the speed keys (Ctrl held); true when the key was one of them.
   bool HandleSeekKey(platform::Machine& machine, const SDL_Event& event);
   void SetRate(platform::Machine& machine, double rate);
@@ -145,6 +156,17 @@ class WindowHost : public platform::Host {
   void WarpPointerIfMoved(platform::Machine& machine);
   void UpdateSystemCursor(bool emulated_pointer_shown);
   void PresentIfDue(platform::Machine& machine, uint64_t now_us);
+  // The timeline shows for a while from now (mouse movement, a key).
+  void ShowTimeline();
+  // Where the position would be drawn on the timeline now; -1 when the timeline is hidden.
+  int TimelinePosition(const platform::Machine& machine, uint64_t now_us) const;
+  // The show's length as the timeline shows it: the dry run's, or longer when the viewer's
+  // input made the show run longer.
+  uint64_t TimelineLength(const platform::Machine& machine) const;
+  // A press of the left button on the shown timeline seeks; true when it was one.
+  bool ClickTimeline(platform::Machine& machine, const SDL_Event& event);
+  void DrawTimeline(const platform::Machine& machine);
+  Size OutputSize() const;
   void Present(platform::Machine& machine);
   void Upload(const platform::Machine& machine);
   Rect PictureRect() const;
@@ -163,7 +185,19 @@ class WindowHost : public platform::Host {
   bool fullscreen_ = false;
   std::string show_name_;
   std::filesystem::path screenshot_directory_;
+  std::vector<uint64_t> chapters_us_;
+  uint64_t length_us_ = 0;
+  // The timeline shows until this time of the wall clock.
+  uint64_t timeline_until_us_ = 0;
+  // Where the last frame drew the timeline's position; -1 when it drew no timeline.
+  int timeline_drawn_x_ = -1;
+  // The mouse button whose press went to the timeline: its release is the timeline's too.
+  uint8_t timeline_button_ = 0;
   bool paused_ = false;
+  // The seek under way pauses the show when it reaches its moment (the show's last).
+  bool pause_on_arrival_ = false;
+  // During a seek: the emulated time of the latest host call with a picture on the screen.
+  uint64_t last_picture_us_ = 0;
   bool fast_forward_ = false;
   // Emulated time is anchor_emulated_us_ + (wall - anchor_wall_us_) x rate_.
   uint64_t anchor_wall_us_ = 0;
