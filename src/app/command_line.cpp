@@ -123,6 +123,10 @@ void DeclareWindow(CLI::App& cli, TypedOptions& typed, AppOptions& options) {
       ->type_name("N");
   cli.add_flag("--fullscreen", options.fullscreen,
                "Window: start in full screen (Alt+Enter or F11 switches)");
+  cli.add_flag("--watch", options.watch,
+               "Window: when the script, a picture or the font is written, reload the show at "
+               "the same moment (or at the first changed line, when it runs earlier) and print "
+               "the checker's report of the new script");
 }
 
 void DeclareRun(CLI::App& cli, TypedOptions& typed) {
@@ -492,6 +496,12 @@ Outcome<void> Resolve(const TypedOptions& typed, AppOptions& options) {
   VORTELLE_TRY(ResolveRoot(typed, options));
   VORTELLE_TRY(ResolveRecording(typed, options));
   VORTELLE_TRY(ResolveLists(typed, options));
+  if (options.watch && (options.headless || options.check)) {
+    return UsageError("--watch goes with the window");
+  }
+  if (options.watch && options.files) {
+    return UsageError("--watch needs a show on the disk, not in a zip");
+  }
   if (!typed.screenshot.empty()) options.screenshot = typed.screenshot;
   if (!typed.log.empty()) options.log = typed.log;
   options.adapter = platform::AdapterKindFromName(typed.adapter).value_or(options.adapter);

@@ -26,7 +26,8 @@ hosts::HeadlessStackOptions HeadlessStackFor(const AppOptions& options) {
 
 Outcome<std::unique_ptr<hosts::TickEventsHost>> MakeHost(
     const AppOptions& options, [[maybe_unused]] const std::string& show_name,
-    const std::vector<hosts::ClockWatcher*>& watchers, [[maybe_unused]] std::ostream& err) {
+    const std::vector<hosts::ClockWatcher*>& watchers, [[maybe_unused]] std::ostream& err,
+    [[maybe_unused]] ShowWatch* watch) {
   if (options.headless) {
     hosts::HeadlessStackOptions stack = HeadlessStackFor(options);
     stack.watchers = watchers;
@@ -43,6 +44,10 @@ Outcome<std::unique_ptr<hosts::TickEventsHost>> MakeHost(
   ShowMap map = MapShow(options);
   window.chapters_us = std::move(map.chapters_us);
   window.length_us = map.length_us;
+  if (watch) {
+    window.watch_files = watch->Files();
+    window.reload_show = [watch](uint64_t now_us) { return watch->Reload(now_us); };
+  }
   platform::Result<std::unique_ptr<hosts::WindowHost>> opened = hosts::WindowHost::Open(window);
   if (!opened) return Failure(opened.error().message);
   auto host = std::make_unique<hosts::TickEventsHost>(std::move(*opened), TickEventsFor(options));

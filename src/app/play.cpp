@@ -23,6 +23,7 @@
 #include "app/host_stack.hpp"
 #include "app/recording.hpp"
 #include "app/show_moment.hpp"
+#include "app/show_watch.hpp"
 #include "hosts/output_file.hpp"
 #include "hosts/recorder/record_format.hpp"
 #include "hosts/screenshot.hpp"
@@ -363,8 +364,10 @@ Outcome<int> PlayShow(const AppOptions& given, std::ostream& out, std::ostream& 
     VORTELLE_TRY_ASSIGN(log_file, LogFile::Open(*options.log));
     log = std::make_unique<runner::ShowLog>(log_file->stream());
   }
+  std::unique_ptr<ShowWatch> watch;
+  if (options.watch) watch = std::make_unique<ShowWatch>(options, err);
   VORTELLE_TRY_ASSIGN(const std::unique_ptr<hosts::TickEventsHost> host,
-                      MakeHost(options, show_name, watchers, err));
+                      MakeHost(options, show_name, watchers, err, watch.get()));
 
   UnlessReplaying show_out(*host, recording ? recording->ShowOut() : out);
   UnlessReplaying show_err(*host, recording ? recording->ShowErr() : err);
@@ -379,6 +382,10 @@ Outcome<int> PlayShow(const AppOptions& given, std::ostream& out, std::ostream& 
   player_options.command_tail = options.script;
   player_options.passes = options.passes.value_or(options.headless ? 1 : 0);
   player_options.observer = observer ? &*observer_unless_replaying : nullptr;
+  if (watch) {
+    watch->SetNext(player_options.observer);
+    player_options.observer = watch.get();
+  }
   player_options.warnings = !options.quiet;
   // A seek in the window ends the run; the next one, on a fresh machine, replays the viewer's
   // input up to the moment asked for. A seek beyond the show's end holds it at its last moment.

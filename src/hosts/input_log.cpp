@@ -1,5 +1,6 @@
 #include "hosts/input_log.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 
@@ -33,6 +34,11 @@ void InputLog::Restart(uint64_t target_us) {
   last_call_us_ = 0;
   target_us_ = target_us;
   replaying_ = true;
+}
+
+void InputLog::DropFrom(uint64_t time_us) {
+  std::erase_if(events_, [time_us](const InputEvent& event) { return event.time_us >= time_us; });
+  next_ = std::min(next_, events_.size());
 }
 
 bool InputLog::BeginCall(platform::Machine& machine) {

@@ -55,6 +55,9 @@ class InputLog {
   // in real time from there.
   void Restart(uint64_t target_us);
 
+  // Forgets what was handed over at `time_us` or later: the show it belonged to has changed.
+  void DropFrom(uint64_t time_us);
+
   // Every Idle and DrawingProgress begins with this. Hands over the events filed under this
   // call, unseen before the target and in real time after it; true when one of them woke the
   // show.

@@ -107,13 +107,13 @@ class WindowShow : public ::testing::Test {
     ASSERT_TRUE(show_->started());
   }
   // Plays SHOW.SPT with the vortelle program, splash screen and all, with the show's directory
-  // as the current one, the run log in show.log.
-  void StartProgram() {
+  // as the current one, the run log in show.log; `more` are further options.
+  void StartProgram(const std::string& more = "") {
     show_ = std::make_unique<testing::Process>(
         std::vector<std::string>{
             "sh", "-c",
-            "cd \"$0\" && exec \"$1\" --aspect square --scale 1 --log show.log "
-            "SHOW.SPT",
+            "cd \"$0\" && exec \"$1\" --aspect square --scale 1 --log show.log " + more +
+                " SHOW.SPT",
             dir_.string(), kVortelle.string()},
         (dir_ / "window.log").string());
     ASSERT_TRUE(show_->started());
@@ -415,6 +415,36 @@ TEST_F(WindowShow, TheTimelineShowsOnMovementHidesAgainAndAClickOnItSeeks) {
   EXPECT_EQ(show_->Wait(5'000), 0) << ShowOutput();
   // The click went to the timeline, not to the show, which would have ended at it.
   EXPECT_NE(RunLog().find("end: quit with Ctrl+Q"), std::string::npos) << RunLog();
+}
+
+TEST_F(WindowShow, WatchReloadsTheShowAtTheFirstChangedLineWhenTheScriptIsWritten) {
+  WriteScript({"CLR 1,2", "DELAY 3", "CLR 1,1", "DELAY 30"});
+  StartProgram("--watch");
+  const auto centre_is = [&](int colour) {
+    return [this, colour](const testing::XImage& s) { return Centre(s) == colour; };
+  };
+  constexpr int kBlue = 0x0000AA;
+  for (int colour : {kGreen, kBlue}) {
+    auto shot = WatchFor(centre_is(colour));
+    ASSERT_TRUE(shot && Centre(*shot) == colour) << ShowOutput();
+  }
+  // Another file of the folder is none of the show's.
+  std::ofstream(dir_ / "notes.txt") << "not the show's\n";
+  // The first line changes: it ran before this moment, so the show takes up there, and the
+  // DELAY after it leads on to the blue picture again.
+  WriteScript({"CLR 1,4", "DELAY 3", "CLR 1,1", "REM a remark", "DELAY 30"});
+  for (int colour : {kRed, kBlue}) {
+    auto shot = WatchFor(centre_is(colour));
+    ASSERT_TRUE(shot && Centre(*shot) == colour) << ShowOutput();
+  }
+  Type("ctrl+q");
+  EXPECT_EQ(show_->Wait(5'000), 0) << ShowOutput();
+  const std::string output = ShowOutput();
+  // One reload, with the checker's report of the new script.
+  const size_t said = output.find("the show's files changed; it takes up again at 0:05");
+  EXPECT_NE(said, std::string::npos) << output;
+  EXPECT_EQ(said, output.rfind("the show's files changed")) << output;
+  EXPECT_NE(output.find("0 errors, 0 warnings"), std::string::npos) << output;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "hosts/frame.hpp"
 #include "hosts/pc_keys.hpp"
 #include "hosts/screenshot.hpp"
+#include "hosts/window/file_watch.hpp"
 #include "hosts/window/key_strings.hpp"
 
 namespace vortelle::hosts {
@@ -188,6 +189,14 @@ platform::Result<std::unique_ptr<WindowHost>> WindowHost::Open(const WindowOptio
   }
   if (!host->renderer_) return unavailable(std::string("renderer: ") + SDL_GetError());
   if (!host->Start()) return unavailable(std::string("texture: ") + SDL_GetError());
+  if (options.reload_show) {
+    host->files_changed_event_ = SDL_RegisterEvents(1);
+    platform::Result<std::unique_ptr<FileWatch>> watch =
+        FileWatch::Start(options.watch_files, host->files_changed_event_);
+    if (!watch) return watch.error();
+    host->file_watch_ = std::move(*watch);
+    host->reload_show_ = options.reload_show;
+  }
   if (options.start_at_us > 0) host->StartAt(options.start_at_us);
   return host;
 }
@@ -252,6 +261,19 @@ void WindowHost::StartAt(uint64_t target_us) {
 
 void WindowHost::Seek(int64_t target_us) {
   StartAt(target_us > 0 ? static_cast<uint64_t>(target_us) : 0);
+  throw platform::SeekRequested{log_.TargetUs()};
+}
+
+void WindowHost::Reload(platform::Machine& machine) {
+  ShowReload reload = reload_show_(machine.clock().NowMicroseconds());
+  chapters_us_ = std::move(reload.chapters_us);
+  length_us_ = reload.length_us;
+  if (platform::Result<void> watching = file_watch_->Watch(reload.files); !watching) {
+    machine.err() << "vortelle: " << watching.error().message << '\n';
+  }
+  // The viewer's input from the moment on was given to the show as it was.
+  log_.DropFrom(reload.target_us);
+  StartAt(reload.target_us);
   throw platform::SeekRequested{log_.TargetUs()};
 }
 
@@ -542,6 +564,7 @@ bool WindowHost::PumpEvents(platform::Machine& machine) {
 }
 
 bool WindowHost::HandleEvent(platform::Machine& machine, const SDL_Event& event) {
+  if (files_changed_event_ != 0 && event.type == files_changed_event_) Reload(machine);
   switch (event.type) {
     case SDL_QUIT:
       // SIGINT (Ctrl+C in the terminal), which SDL turns into this event.

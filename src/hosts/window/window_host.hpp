@@ -9,6 +9,7 @@
 
 #include "hosts/frame_pacer.hpp"
 #include "hosts/input_log.hpp"
+#include "hosts/show_reload.hpp"
 #include "hosts/window/window_geometry.hpp"
 #include "platform/host.hpp"
 #include "platform/machine.hpp"
@@ -20,6 +21,8 @@ struct SDL_Texture;
 union SDL_Event;
 
 namespace vortelle::hosts {
+
+class FileWatch;
 
 struct WindowOptions {
   Aspect aspect = Aspect::Monitor4x3;
@@ -35,6 +38,9 @@ struct WindowOptions {
   std::vector<uint64_t> chapters_us{};
   // How long the show lasts, for the timeline; 0: unknown, and no timeline.
   uint64_t length_us = 0;
+  // --watch: when one of these files is written, the show is reloaded as `reload_show` says.
+  std::vector<std::filesystem::path> watch_files{};
+  ReloadShow reload_show{};
   // Where a note about the window's size goes.
   std::ostream* notes = &std::cerr;
 };
@@ -139,6 +145,8 @@ class WindowHost : public platform::Host {
   // Pumps events and shows a frame if one is due; what drawing does now and then. True when a
   // key or a button came in.
   bool KeepResponsive(platform::Machine& machine);
+  // --watch: the show's files changed; the next run plays the reloaded show.
+  [[noreturn]] void Reload(platform::Machine& machine);
   // The player's own keys; true when the key was one of them.
   bool HandlePlayerKey(platform::Machine& machine, const SDL_Event& event);
   void SetFastForward(platform::Machine& machine, bool on);
@@ -193,6 +201,10 @@ class WindowHost : public platform::Host {
   int timeline_drawn_x_ = -1;
   // The mouse button whose press went to the timeline: its release is the timeline's too.
   uint8_t timeline_button_ = 0;
+  // --watch: the watch on the show's files, the SDL event it posts, and what to do then.
+  std::unique_ptr<FileWatch> file_watch_;
+  uint32_t files_changed_event_ = 0;
+  ReloadShow reload_show_;
   bool paused_ = false;
   // The seek under way pauses the show when it reaches its moment (the show's last).
   bool pause_on_arrival_ = false;
