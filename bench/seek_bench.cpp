@@ -1,11 +1,15 @@
 // A seek in the window: a fresh machine replays the show with the viewer's input, on the
 // virtual clock at the period drawing speed and without sleeping, up to the moment asked for.
-// BM_SeekToEndOfDemo seeks to the demo's last moment, its closing PAUSE (about 92 s of show):
-// the longest seek the demo has. Its counters: the emulated seconds replayed and the wall time
-// per emulated minute.
+// BM_SeekToEndOfDemo seeks to the demo's last moment, its closing PAUSE: the longest seek the
+// demo has. Its counters: the emulated seconds replayed and the wall time per emulated minute.
+//
+// BM_WatchReloadOfDemo: what --watch does between the kernel's word that a file of the demo was
+// written and the first frame of the reloaded show, which takes up in the middle of the demo:
+// the checker's report of the script, the dry run for the timeline, the seek.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -13,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/command_line.hpp"
+#include "app/show_watch.hpp"
 #include "hosts/headless/headless_host.hpp"
 #include "hosts/headless/replay_host.hpp"
 #include "hosts/input_log.hpp"
@@ -90,25 +96,49 @@ class SeekHost : public hosts::ReplayHost {
   uint64_t target_us_;
 };
 
+// Replays the demo up to `target_us` as a seek does.
+void SeekDemo(uint64_t target_us, std::ostream& silent) {
+  SeekHost host({}, target_us);
+  platform::Machine machine(host, DemoMachine(silent));
+  runner::PlayerOptions player_options;
+  player_options.passes = 1;
+  runner::Player(machine, player_options).Run();
+  benchmark::DoNotOptimize(machine.video().FrontPageWrites());
+}
+
+// Wall milliseconds per emulated minute over the runs of a benchmark.
+void CountPerEmulatedMinute(benchmark::State& state, double wall_s, uint64_t emulated_us) {
+  const double emulated_s = static_cast<double>(emulated_us) / 1e6;
+  state.counters["emulated_s"] = emulated_s;
+  state.counters["ms_per_emulated_min"] =
+      wall_s * 1000 / static_cast<double>(state.iterations()) / (emulated_s / 60);
+}
+
 void BM_SeekToEndOfDemo(benchmark::State& state) {
   const uint64_t end_us = DemoEndUs();
   std::ostream silent(nullptr);
-  for (auto _ : state) {
-    SeekHost host({}, end_us);
-    platform::Machine machine(host, DemoMachine(silent));
-    runner::PlayerOptions player_options;
-    player_options.passes = 1;
-    runner::Player(machine, player_options).Run();
-    benchmark::DoNotOptimize(machine.video().FrontPageWrites());
-  }
-  const double emulated_s = static_cast<double>(end_us) / 1e6;
-  state.counters["emulated_s"] = emulated_s;
-  // Wall seconds over thousandths of emulated minutes: milliseconds per emulated minute.
-  state.counters["ms_per_emulated_min"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * emulated_s / 60.0 / 1000.0,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) SeekDemo(end_us, silent);
+  const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+  CountPerEmulatedMinute(state, wall.count(), end_us);
 }
 BENCHMARK(BM_SeekToEndOfDemo)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WatchReloadOfDemo(benchmark::State& state) {
+  app::AppOptions options;
+  options.directory = kDemo;
+  options.script = "VORTELLE.SPT";
+  options.watch = true;
+  std::ostream silent(nullptr);
+  app::ShowWatch watch(options, silent);
+  const uint64_t middle_us = DemoEndUs() / 2;
+  for (auto _ : state) {
+    hosts::ShowReload reload = watch.Reload(middle_us);
+    benchmark::DoNotOptimize(reload.length_us);
+    SeekDemo(reload.target_us, silent);
+  }
+}
+BENCHMARK(BM_WatchReloadOfDemo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace vortelle
