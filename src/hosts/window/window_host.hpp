@@ -66,6 +66,11 @@ std::string WindowLibraryVersion();
 // and waits run at full speed; Ctrl+S saves the screen as a numbered PNG. Emulated time keeps an
 // anchor to the wall clock that is set afresh after a pause or a fast forward, so the show goes
 // on from where it was, not from where the wall clock is.
+//
+// Seeking (Ctrl+Left/Right/Home, Ctrl+PgUp/PgDn to the chapters, a click on the timeline, a
+// --watch reload) ends the run with platform::SeekRequested; the next run, on a fresh machine,
+// replays the input log unseen up to the moment. The timeline is drawn over the frame in the
+// window only, like the pause mark.
 class WindowHost : public platform::Host {
  public:
   // Opens the window. When no window can be opened (no display), fails with one line that says
