@@ -36,8 +36,8 @@ constexpr const char* kPlayerKeys =
     "  Ctrl+S               save the screen as a numbered PNG in the current directory\n"
     "  Alt+Enter or F11     full screen on and off\n"
     "Every other key, and the mouse, reach the show; Esc during a wait ends it.\n"
-    "Moving the mouse or a key shows a timeline along the bottom for 2 seconds (the\n"
-    "position, the length, a mark for each chapter); a click on it seeks there.\n";
+    "Moving the mouse or pressing a key shows a timeline along the bottom for 2\n"
+    "seconds (the position, the length, a mark for each chapter); a click seeks there.\n";
 
 // Option help without the option library's notation: only the value's name after the option.
 class PlainFormatter : public CLI::Formatter {
@@ -124,9 +124,8 @@ void DeclareWindow(CLI::App& cli, TypedOptions& typed, AppOptions& options) {
   cli.add_flag("--fullscreen", options.fullscreen,
                "Window: start in full screen (Alt+Enter or F11 switches)");
   cli.add_flag("--watch", options.watch,
-               "Window: when the script, a picture or the font is written, reload the show at "
-               "the same moment (or at the first changed line, when it runs earlier) and print "
-               "the checker's report of the new script");
+               "Window: reload the show when its script, a picture or the font is written, at "
+               "the same moment (or the first changed line), with the checker's report");
 }
 
 void DeclareRun(CLI::App& cli, TypedOptions& typed) {
