@@ -30,11 +30,14 @@ constexpr const char* kPlayerKeys =
     "  Ctrl+F (held)        fast forward: drawing and waits at full speed\n"
     "  Ctrl+Left/Right      seek 5 seconds back or forward (replayed from the start)\n"
     "  Ctrl+Home            seek to the start\n"
+    "  Ctrl+PgUp/PgDn       seek to the previous or next FADE or CLR line\n"
     "  Ctrl+, and Ctrl+.    while paused: one tick back or forward\n"
     "  Ctrl+[ and Ctrl+]    half or double speed (0.25x to 8x)\n"
     "  Ctrl+S               save the screen as a numbered PNG in the current directory\n"
     "  Alt+Enter or F11     full screen on and off\n"
-    "Every other key, and the mouse, reach the show; Esc during a wait ends it.\n";
+    "Every other key, and the mouse, reach the show; Esc during a wait ends it.\n"
+    "Moving the mouse or pressing a key shows a timeline along the bottom for 2\n"
+    "seconds (the position, the length, a mark for each chapter); a click seeks there.\n";
 
 // Option help without the option library's notation: only the value's name after the option.
 class PlainFormatter : public CLI::Formatter {
@@ -120,6 +123,9 @@ void DeclareWindow(CLI::App& cli, TypedOptions& typed, AppOptions& options) {
       ->type_name("N");
   cli.add_flag("--fullscreen", options.fullscreen,
                "Window: start in full screen (Alt+Enter or F11 switches)");
+  cli.add_flag("--watch", options.watch,
+               "Window: reload the show when its script, a picture or the font is written, at "
+               "the same moment (or the first changed line), with the checker's report");
 }
 
 void DeclareRun(CLI::App& cli, TypedOptions& typed) {
@@ -489,6 +495,12 @@ Outcome<void> Resolve(const TypedOptions& typed, AppOptions& options) {
   VORTELLE_TRY(ResolveRoot(typed, options));
   VORTELLE_TRY(ResolveRecording(typed, options));
   VORTELLE_TRY(ResolveLists(typed, options));
+  if (options.watch && (options.headless || options.check)) {
+    return UsageError("--watch goes with the window");
+  }
+  if (options.watch && options.files) {
+    return UsageError("--watch needs a show on the disk, not in a zip");
+  }
   if (!typed.screenshot.empty()) options.screenshot = typed.screenshot;
   if (!typed.log.empty()) options.log = typed.log;
   options.adapter = platform::AdapterKindFromName(typed.adapter).value_or(options.adapter);

@@ -63,6 +63,8 @@ struct AppOptions {
   std::optional<uint32_t> fps;
   // No recording progress line and no warnings about the show's files while it plays.
   bool quiet = false;
+  // The window reloads the show when its files are written.
+  bool watch = false;
   // Where the show is taken up (the window, --headless, --record) and where a recording ends.
   std::optional<ShowMoment> start_at;
   std::optional<ShowMoment> stop_at;

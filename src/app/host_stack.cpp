@@ -3,6 +3,7 @@
 #include <utility>
 
 #if VORTELLE_HAVE_WINDOW
+#include "app/show_moment.hpp"
 #include "hosts/window/window_host.hpp"
 #endif
 
@@ -25,7 +26,8 @@ hosts::HeadlessStackOptions HeadlessStackFor(const AppOptions& options) {
 
 Outcome<std::unique_ptr<hosts::TickEventsHost>> MakeHost(
     const AppOptions& options, [[maybe_unused]] const std::string& show_name,
-    const std::vector<hosts::ClockWatcher*>& watchers, [[maybe_unused]] std::ostream& err) {
+    const std::vector<hosts::ClockWatcher*>& watchers, [[maybe_unused]] std::ostream& err,
+    [[maybe_unused]] ShowWatch* watch) {
   if (options.headless) {
     hosts::HeadlessStackOptions stack = HeadlessStackFor(options);
     stack.watchers = watchers;
@@ -39,6 +41,13 @@ Outcome<std::unique_ptr<hosts::TickEventsHost>> MakeHost(
   window.show_name = show_name;
   window.notes = &err;
   if (options.start_at && options.start_at->us) window.start_at_us = *options.start_at->us;
+  ShowMap map = MapShow(options);
+  window.chapters_us = std::move(map.chapters_us);
+  window.length_us = map.length_us;
+  if (watch) {
+    window.watch_files = watch->Files();
+    window.reload_show = [watch](uint64_t now_us) { return watch->Reload(now_us); };
+  }
   platform::Result<std::unique_ptr<hosts::WindowHost>> opened = hosts::WindowHost::Open(window);
   if (!opened) return Failure(opened.error().message);
   auto host = std::make_unique<hosts::TickEventsHost>(std::move(*opened), TickEventsFor(options));

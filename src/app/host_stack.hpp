@@ -7,6 +7,7 @@
 
 #include "app/command_line.hpp"
 #include "app/exit.hpp"
+#include "app/show_watch.hpp"
 #include "hosts/headless/headless_stack.hpp"
 #include "hosts/tick_events_host.hpp"
 
@@ -21,10 +22,11 @@ hosts::HeadlessStackOptions HeadlessStackFor(const AppOptions& options);
 
 // The host the show runs on, inside the tick-events host: the headless stack, or the window
 // with `show_name` in its title. The one place that knows which hosts this build has. The
-// watchers see every move of the clock; notes on the window's size go to `err`. An Exit when
-// the asked-for host cannot be had.
+// watchers see every move of the clock; notes on the window's size go to `err`; with --watch,
+// the window reloads the show as `watch` says. An Exit when the asked-for host cannot be had.
 Outcome<std::unique_ptr<hosts::TickEventsHost>> MakeHost(
     const AppOptions& options, const std::string& show_name,
-    const std::vector<hosts::ClockWatcher*>& watchers, std::ostream& err);
+    const std::vector<hosts::ClockWatcher*>& watchers, std::ostream& err,
+    ShowWatch* watch = nullptr);
 
 }  // namespace vortelle::app

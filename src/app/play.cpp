@@ -14,18 +14,22 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "app/host_stack.hpp"
 #include "app/recording.hpp"
 #include "app/show_moment.hpp"
+#include "app/show_watch.hpp"
 #include "hosts/output_file.hpp"
 #include "hosts/recorder/record_format.hpp"
 #include "hosts/screenshot.hpp"
 #include "hosts/tick_events_host.hpp"
 #include "platform/dos.hpp"
+#include "platform/host.hpp"
 #include "platform/machine.hpp"
 #include "platform/text.hpp"
 #include "runner/exit_codes.hpp"
@@ -264,6 +268,54 @@ int FinishOutputs(const AppOptions& options, const platform::Machine& machine,
   return exit_code;
 }
 
+// What the show says on the terminal, passed on only while the host is not replaying a seek:
+// up to a seek's moment the show's messages were said already, or belong to a stretch the
+// viewer skipped.
+class UnlessReplaying : public std::streambuf {
+ public:
+  UnlessReplaying(const platform::Host& host, std::ostream& to) : host_(host), to_(*to.rdbuf()) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof()) || host_.Replaying()) {
+      return traits_type::not_eof(c);
+    }
+    return to_.sputc(traits_type::to_char_type(c));
+  }
+  std::streamsize xsputn(const char* text, std::streamsize n) override {
+    return host_.Replaying() ? n : to_.sputn(text, n);
+  }
+  int sync() override { return to_.pubsync(); }
+
+ private:
+  const platform::Host& host_;
+  std::streambuf& to_;
+};
+
+// The run log (and a recording's observer) sees the lines that run in real time; a seek's
+// replay is unseen.
+class ObserverUnlessReplaying : public runner::ShowObserver {
+ public:
+  ObserverUnlessReplaying(const platform::Host& host, runner::ShowObserver* next)
+      : host_(host), next_(next) {}
+  void ScriptOpened(const runner::Show& show) override {
+    if (!host_.Replaying()) next_->ScriptOpened(show);
+  }
+  void LineStarted(const runner::Show& show) override {
+    if (!host_.Replaying()) next_->LineStarted(show);
+  }
+  void LineFinished(const runner::Show& show) override {
+    if (!host_.Replaying()) next_->LineFinished(show);
+  }
+  void ShowFinished(uint32_t tick, int exit_code, std::string_view how) override {
+    if (!host_.Replaying()) next_->ShowFinished(tick, exit_code, how);
+  }
+
+ private:
+  const platform::Host& host_;
+  runner::ShowObserver* next_;
+};
+
 // --start-at and --stop-at as times (a line is found by a dry run), the stop as the tick limit;
 // a timed screenshot before the start, or a stop that is not after it, is a usage error.
 Outcome<AppOptions> ResolveMoments(AppOptions options) {
@@ -312,24 +364,37 @@ Outcome<int> PlayShow(const AppOptions& given, std::ostream& out, std::ostream& 
     VORTELLE_TRY_ASSIGN(log_file, LogFile::Open(*options.log));
     log = std::make_unique<runner::ShowLog>(log_file->stream());
   }
+  std::unique_ptr<ShowWatch> watch;
+  if (options.watch) watch = std::make_unique<ShowWatch>(options, err);
   VORTELLE_TRY_ASSIGN(const std::unique_ptr<hosts::TickEventsHost> host,
-                      MakeHost(options, show_name, watchers, err));
+                      MakeHost(options, show_name, watchers, err, watch.get()));
 
+  UnlessReplaying show_out(*host, recording ? recording->ShowOut() : out);
+  UnlessReplaying show_err(*host, recording ? recording->ShowErr() : err);
+  std::ostream show_out_stream(&show_out);
+  std::ostream show_err_stream(&show_err);
   const platform::MachineOptions machine_options =
-      recording ? MachineOptionsFor(options, recording->ShowOut(), recording->ShowErr())
-                : MachineOptionsFor(options, out, err);
+      MachineOptionsFor(options, show_out_stream, show_err_stream);
+  runner::ShowObserver* observer = recording ? recording->Observer(log.get()) : log.get();
+  std::optional<ObserverUnlessReplaying> observer_unless_replaying;
+  if (observer) observer_unless_replaying.emplace(*host, observer);
   runner::PlayerOptions player_options;
   player_options.command_tail = options.script;
   player_options.passes = options.passes.value_or(options.headless ? 1 : 0);
-  player_options.observer = recording ? recording->Observer(log.get()) : log.get();
+  player_options.observer = observer ? &*observer_unless_replaying : nullptr;
+  if (watch) {
+    watch->SetNext(player_options.observer);
+    player_options.observer = watch.get();
+  }
   player_options.warnings = !options.quiet;
   // A seek in the window ends the run; the next one, on a fresh machine, replays the viewer's
-  // input up to the moment asked for.
+  // input up to the moment asked for. A seek beyond the show's end holds it at its last moment.
   while (true) {
     platform::Machine machine(*host, machine_options);
     runner::Player player(machine, player_options);
     try {
       const int exit_code = recording ? recording->Play(player, machine) : player.Run();
+      if (host->HoldAtLastMoment()) continue;
       return FinishOutputs(options, machine, *host, log_file.get(), err, exit_code);
     } catch (const platform::SeekRequested&) {
       continue;

@@ -1,5 +1,6 @@
 #include "app/show_moment.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "app/host_stack.hpp"
 #include "hosts/headless/headless_stack.hpp"
 #include "platform/machine.hpp"
+#include "runner/chapters.hpp"
 #include "runner/player.hpp"
 #include "runner/show.hpp"
 
@@ -53,7 +55,41 @@ class LineWatcher : public runner::ShowObserver {
   int64_t line_;
 };
 
+// A dry run looks at no more of a show than this (half an hour).
+constexpr uint32_t kMostDryRunTicks = 32'768;
+
+class ChapterWatcher : public runner::ShowObserver {
+ public:
+  void LineStarted(const runner::Show& show) override {
+    if (runner::IsChapterLine(show.line)) {
+      times_us.push_back(show.machine().clock().NowMicroseconds());
+    }
+  }
+  std::vector<uint64_t> times_us;
+};
+
 }  // namespace
+
+ShowMap MapShow(const AppOptions& options) {
+  hosts::HeadlessStackOptions stack = HeadlessStackFor(options);
+  stack.events.screenshots.clear();
+  stack.events.max_ticks = std::min(options.max_ticks.value_or(kMostDryRunTicks), kMostDryRunTicks);
+  std::unique_ptr<hosts::TickEventsHost> host = hosts::MakeHeadlessStack(std::move(stack));
+  std::ostream quiet(nullptr);
+  platform::Machine machine(*host, MachineOptionsFor(options, quiet, quiet));
+  ChapterWatcher watcher;
+  runner::PlayerOptions player_options;
+  player_options.command_tail = options.script;
+  player_options.passes = options.passes.value_or(1);
+  player_options.observer = &watcher;
+  player_options.warnings = false;
+  runner::Player(machine, player_options).Run();
+  ShowMap map{std::move(watcher.times_us), machine.clock().NowMicroseconds()};
+  std::sort(map.chapters_us.begin(), map.chapters_us.end());
+  map.chapters_us.erase(std::unique(map.chapters_us.begin(), map.chapters_us.end()),
+                        map.chapters_us.end());
+  return map;
+}
 
 platform::Result<ShowMoment> ParseShowMoment(std::string_view text) {
   const std::string said(text);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "app/exit.hpp"
 #include "platform/result.hpp"
@@ -26,5 +27,15 @@ platform::Result<ShowMoment> ParseShowMoment(std::string_view text);
 // the virtual clock with the options' input; a line the show never runs is an Exit (code 2).
 Outcome<uint64_t> ResolveMoment(const AppOptions& options, const char* option,
                                 const ShowMoment& moment);
+
+// What the window's timeline shows of a show: when each chapter (runner::IsChapterLine) first
+// begins, in order, and how long the show lasts. Found by a dry run on the virtual clock with
+// the options' input, as a recording measures its length; a show longer than half an hour is
+// looked at only that far.
+struct ShowMap {
+  std::vector<uint64_t> chapters_us;
+  uint64_t length_us = 0;
+};
+ShowMap MapShow(const AppOptions& options);
 
 }  // namespace vortelle::app

@@ -1,5 +1,7 @@
 #include "hosts/input_log.hpp"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 namespace vortelle::hosts {
@@ -15,6 +17,9 @@ bool HandOver(platform::Machine& machine, const InputEvent& event) {
     case InputEvent::Kind::Buttons:
       machine.mouse().HostSetButtons(event.buttons);
       return true;
+    case InputEvent::Kind::Clock:
+      machine.clock().AdvanceTo(event.to_us);
+      return false;
   }
   return false;
 }
@@ -26,19 +31,20 @@ void FinishIdle(platform::Clock& clock, bool woke) {
 void InputLog::Restart(uint64_t target_us) {
   call_ = 0;
   next_ = 0;
+  last_call_us_ = 0;
   target_us_ = target_us;
   replaying_ = true;
 }
 
+void InputLog::DropFrom(uint64_t time_us) {
+  std::erase_if(events_, [time_us](const InputEvent& event) { return event.time_us >= time_us; });
+  next_ = std::min(next_, events_.size());
+}
+
 bool InputLog::BeginCall(platform::Machine& machine) {
   const uint64_t call = call_++;
-  if (!replaying_) return false;
-  if (machine.clock().NowMicroseconds() >= target_us_) {
-    // What the viewer did from here on belonged to the show before the seek.
-    events_.resize(next_);
-    replaying_ = false;
-    return false;
-  }
+  last_call_us_ = machine.clock().NowMicroseconds();
+  if (replaying_ && last_call_us_ >= target_us_) replaying_ = false;
   bool woke = false;
   while (next_ < events_.size() && events_[next_].call <= call) {
     woke = HandOver(machine, events_[next_++]) || woke;
@@ -48,11 +54,15 @@ bool InputLog::BeginCall(platform::Machine& machine) {
 
 bool InputLog::Hand(platform::Machine& machine, InputEvent event) {
   if (replaying_) return false;
-  // Filed under the call in progress, the one BeginCall last numbered.
+  // Filed under the call in progress, the one BeginCall last numbered, after the events of
+  // that call handed over already; the kept events are all of later calls.
   event.call = call_ == 0 ? 0 : call_ - 1;
   event.time_us = machine.clock().NowMicroseconds();
   const bool woke = HandOver(machine, event);
-  events_.push_back(std::move(event));
+  const bool branches =
+      event.kind == InputEvent::Kind::Keys || event.kind == InputEvent::Kind::Buttons;
+  events_.insert(events_.begin() + static_cast<std::ptrdiff_t>(next_++), std::move(event));
+  if (branches) events_.resize(next_);
   return woke;
 }
 

@@ -75,6 +75,8 @@ class TickEventsHost : public platform::Host, public TickSchedule {
   void Idle(platform::Machine& machine, platform::WaitKind kind) override;
   void DrawingProgress(platform::Machine& machine) override;
   void ModeChanged(platform::Machine& machine) override;
+  bool Replaying() const override { return inner_ && inner_->Replaying(); }
+  bool HoldAtLastMoment() override { return inner_ && inner_->HoldAtLastMoment(); }
 
   std::optional<uint32_t> NextEventTick(uint32_t now) const override;
 

@@ -47,6 +47,14 @@ class Host {
 
   // The BIOS switched between graphics mode 10h and text mode 3.
   virtual void ModeChanged(Machine& machine) { (void)machine; }
+
+  // True while a seek replays the show unseen up to its moment: what the show says meanwhile
+  // was said before, or belongs to a stretch the viewer skipped.
+  virtual bool Replaying() const { return false; }
+  // The show ended while replaying, before the moment a seek asked for: the host makes the next
+  // run stop at the show's last moment, held there for the viewer, and returns true. False when
+  // the host does not seek, or this run was that stop already.
+  virtual bool HoldAtLastMoment() { return false; }
 };
 
 }  // namespace vortelle::platform

@@ -90,4 +90,15 @@ std::string ScriptFile::ReadLine() {
   return line;
 }
 
+std::vector<std::string> ReadScriptLines(const platform::Dos& dos, std::string_view name) {
+  std::vector<std::string> lines;
+  try {
+    ScriptFile script = ScriptFile::Open(dos, name);
+    while (!script.AtEnd()) lines.push_back(script.ReadLine());
+  } catch (const show::FatalError&) {
+    // A line too long to hold ends the reading, as it ends the show.
+  }
+  return lines;
+}
+
 }  // namespace vortelle::runner

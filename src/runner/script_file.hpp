@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos.hpp"
 
@@ -39,5 +40,9 @@ class ScriptFile {
   std::unique_ptr<std::istream> in_;
   bool first_line_ = true;
 };
+
+// The lines of the script `name` as the show reads them, as far as they can be read; none when
+// it cannot be opened (the show says why when it plays).
+std::vector<std::string> ReadScriptLines(const platform::Dos& dos, std::string_view name);
 
 }  // namespace vortelle::runner

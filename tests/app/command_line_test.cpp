@@ -205,6 +205,9 @@ TEST(CommandLine, AWrongOptionEndsWithOneLineAndTheUsageHint) {
            hosts::RecordFormatList()},
       {{"--headless", "--screenshot-at", "x=y.png"},
        "--screenshot-at 'x=y.png': expected TICK=FILE"},
+      {{"--watch", "--headless"}, "--watch goes with the window"},
+      {{"--watch", "--record", "x.gif"}, "--watch goes with the window"},
+      {{"--watch", "--check"}, "--watch goes with the window"},
   };
   for (const Case& c : kCases) {
     const Reported reported = ReportOf(Parse(c.arguments));

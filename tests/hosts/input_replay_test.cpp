@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ namespace {
 class LiveLikeHost : public platform::Host {
  public:
   LiveLikeHost(hosts::InputLog& log, uint32_t seed) : log_(log), random_(seed) {}
+  // Hands over nothing at random; at host call `call`, only `event`.
+  LiveLikeHost(hosts::InputLog& log, uint64_t call, hosts::InputEvent event)
+      : log_(log), act_at_(call), act_(std::move(event)) {}
 
   void Idle(platform::Machine& machine, platform::WaitKind /*kind*/) override {
     bool woke = log_.BeginCall(machine);
@@ -34,12 +38,18 @@ class LiveLikeHost : public platform::Host {
   }
 
  private:
-  // One time in `odds`, a key, a move or a change of the buttons (never Esc or the left button,
-  // which would end the show).
+  // One time in `odds`, a key, a move, a change of the buttons (never Esc or the left button,
+  // which would end the show) or a jump of the clock, as drawing that fell behind the wall
+  // clock makes.
   bool MaybeAct(platform::Machine& machine, uint32_t odds) {
+    if (act_at_) return ++calls_ - 1 == *act_at_ && log_.Hand(machine, act_);
     if (random_() % odds != 0) return false;
     hosts::InputEvent event;
-    switch (random_() % 3) {
+    switch (random_() % 4) {
+      case 3:
+        event.kind = hosts::InputEvent::Kind::Clock;
+        event.to_us = machine.clock().NowMicroseconds() + random_() % 200'000;
+        break;
       case 0:
         event.kind = hosts::InputEvent::Kind::Keys;
         event.keys = std::string(1, static_cast<char>('a' + random_() % 26));
@@ -59,6 +69,9 @@ class LiveLikeHost : public platform::Host {
 
   hosts::InputLog& log_;
   std::mt19937 random_;
+  std::optional<uint64_t> act_at_;
+  hosts::InputEvent act_;
+  uint64_t calls_ = 0;
 };
 
 // A show of random fills, borders, text, delays and pauses.
@@ -169,6 +182,60 @@ TEST(InputReplayTest, ReplayingTheLogReachesTheSameScreensAsTheLiveRun) {
     PlayOn(without, script,
            [] { return std::make_unique<hosts::ReplayHost>(std::vector<hosts::InputEvent>{}); });
     EXPECT_NE(without.show.log.str(), live.show.log.str());
+  }
+}
+
+TEST(InputReplayTest, ASeekBackKeepsLaterInputUntilTheViewerGoesAnotherWay) {
+  const uint32_t seed = 2;
+  const std::string script = RandomShow(seed);
+  hosts::InputLog log;
+  Played live;
+  PlayOn(live, script, [&] { return std::make_unique<LiveLikeHost>(log, seed * 7919); });
+  const std::vector<hosts::InputEvent> straight = log.events();
+  ASSERT_GT(straight.size(), 10u);
+  const hosts::InputEvent& middle = straight[straight.size() / 2];
+
+  // Back to the middle of the input, then on without a touch: the same show, tick for tick.
+  log.Restart(middle.time_us);
+  Played again;
+  PlayOn(again, script, [&] { return std::make_unique<LiveLikeHost>(log, UINT64_MAX, middle); });
+  EXPECT_EQ(log.events(), straight);
+  EXPECT_EQ(again.show.log.str(), live.show.log.str());
+  ASSERT_EQ(again.screens.screens.size(), live.screens.screens.size());
+  for (const auto& [tick, screen] : live.screens.screens) {
+    ASSERT_TRUE(again.screens.screens.at(tick) == screen) << "at tick " << tick;
+  }
+
+  // Something new at the middle's call: a key or the buttons drop what came after it, a move of
+  // the pointer does not.
+  struct Case {
+    hosts::InputEvent::Kind kind;
+    bool keeps_later;
+  };
+  for (const Case& c :
+       {Case{hosts::InputEvent::Kind::Keys, false}, Case{hosts::InputEvent::Kind::Buttons, false},
+        Case{hosts::InputEvent::Kind::Move, true}}) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    hosts::InputLog branched(straight);
+    branched.Restart(middle.time_us);
+    hosts::InputEvent event;
+    event.kind = c.kind;
+    event.keys = "q";
+    event.x = 7;
+    Played other;
+    PlayOn(other, script,
+           [&] { return std::make_unique<LiveLikeHost>(branched, middle.call, event); });
+    std::vector<hosts::InputEvent> expected;
+    for (const hosts::InputEvent& e : straight) {
+      if (e.call <= middle.call) expected.push_back(e);
+    }
+    event.call = middle.call;
+    event.time_us = middle.time_us;
+    expected.push_back(event);
+    for (const hosts::InputEvent& e : straight) {
+      if (e.call > middle.call && c.keeps_later) expected.push_back(e);
+    }
+    EXPECT_EQ(branched.events(), expected);
   }
 }
 

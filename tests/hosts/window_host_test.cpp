@@ -117,6 +117,31 @@ TEST(WindowGeometry, PointerMapsToDriverCoordinatesAndBack) {
   }
 }
 
+TEST(WindowGeometry, TheTimelineMapsMomentsToColumnsAndClicksBack) {
+  const hosts::TimelineGeometry timeline = hosts::PlaceTimeline({640, 350});
+  const hosts::Rect& bar = timeline.bar;
+  EXPECT_EQ(bar.x, 5);
+  EXPECT_EQ(bar.w, 630);
+  EXPECT_EQ(bar.y + bar.h, 345);  // along the bottom, inside the window
+  EXPECT_LE(timeline.hit.y, bar.y - 2 * bar.h);
+  EXPECT_EQ(timeline.hit.y + timeline.hit.h, 350);
+
+  constexpr uint64_t kLength = 63'000'000;
+  EXPECT_EQ(hosts::TimelineX(bar, 0, kLength), bar.x);
+  EXPECT_EQ(hosts::TimelineX(bar, kLength, kLength), bar.x + bar.w);
+  EXPECT_EQ(hosts::TimelineX(bar, 2 * kLength, kLength), bar.x + bar.w);  // past the end
+  EXPECT_EQ(hosts::TimelineX(bar, 5, 0), bar.x);                          // no length known
+  // A click before the bar asks for the start, after it for the end; a moment's column clicked
+  // gives the moment back within one column's worth of time.
+  EXPECT_EQ(hosts::TimelineMoment(bar, 0, kLength), 0u);
+  EXPECT_EQ(hosts::TimelineMoment(bar, 639, kLength), kLength);
+  for (uint64_t at : {uint64_t{0}, uint64_t{1'234'567}, kLength / 2, kLength - 1}) {
+    const uint64_t back = hosts::TimelineMoment(bar, hosts::TimelineX(bar, at, kLength), kLength);
+    EXPECT_LE(back, at);
+    EXPECT_LT(at - back, kLength / static_cast<uint64_t>(bar.w) + 1) << at;
+  }
+}
+
 TEST(WindowFrame, PageIsDrawnThroughThePalette) {
   testing::TestMachine t;
   uint32_t seed = 12345;

@@ -107,13 +107,13 @@ class WindowShow : public ::testing::Test {
     ASSERT_TRUE(show_->started());
   }
   // Plays SHOW.SPT with the vortelle program, splash screen and all, with the show's directory
-  // as the current one, the run log in show.log.
-  void StartProgram() {
+  // as the current one, the run log in show.log; `more` are further options.
+  void StartProgram(const std::string& more = "") {
     show_ = std::make_unique<testing::Process>(
         std::vector<std::string>{
             "sh", "-c",
-            "cd \"$0\" && exec \"$1\" --aspect square --scale 1 --log show.log "
-            "SHOW.SPT",
+            "cd \"$0\" && exec \"$1\" --aspect square --scale 1 --log show.log " + more +
+                " SHOW.SPT",
             dir_.string(), kVortelle.string()},
         (dir_ / "window.log").string());
     ASSERT_TRUE(show_->started());
@@ -313,6 +313,138 @@ TEST_F(WindowShow, CtrlSSavesAScreenshotAndAKilledRunKeepsItsLog) {
   show_->Wait(5'000);
   EXPECT_EQ(RunLog(), "tick " + std::to_string(TickOfLine(1)) + " pass 1 line 1: CLR 1,2\ntick " +
                           std::to_string(TickOfLine(2)) + " pass 1 line 2: DELAY 99\n");
+}
+
+TEST_F(WindowShow, ASeekReplaysUnseenAndOnePastTheEndHoldsTheLastPicture) {
+  // A picture that is no PCX file is a warning on the terminal as its line runs.
+  std::ofstream(dir_ / "BAD.PCX") << "not a picture";
+  WriteScript({"LOAD BAD.PCX 1", "CLR 1,2", "DELAY 8", "CLR 1,4", "DELAY 4"});
+  StartProgram();
+  const auto centre_is = [&](int colour) {
+    return [this, colour](const testing::XImage& s) { return Centre(s) == colour; };
+  };
+  // The splash screen has red in its middle too: the green picture comes first.
+  auto shot = WatchFor(centre_is(kGreen));
+  ASSERT_TRUE(shot && Centre(*shot) == kGreen) << ShowOutput();
+  shot = WatchFor(centre_is(kRed));
+  ASSERT_TRUE(shot && Centre(*shot) == kRed) << ShowOutput();
+  // Five seconds back lands in the DELAY: the green picture, and on from there to the red again.
+  Type("ctrl+Left");
+  shot = WatchFor(centre_is(kGreen));
+  ASSERT_TRUE(shot && Centre(*shot) == kGreen) << ShowOutput();
+  shot = WatchFor(centre_is(kRed));
+  ASSERT_TRUE(shot && Centre(*shot) == kRed) << ShowOutput();
+  // Five seconds on is past the end: the show is held, paused, at its last picture.
+  Type("ctrl+Right");
+  EXPECT_FALSE(show_->Wait(1'000)) << ShowOutput();
+  EXPECT_TRUE(TitleIs("^Vortelle - SHOW.SPT \\(paused\\)$"));
+  shot = Screenshot();
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(Centre(*shot), kRed);
+  Type("ctrl+p");
+  EXPECT_EQ(show_->Wait(5'000), 0) << ShowOutput();
+
+  // The replays said nothing: the warning once, each line once as it ran in real time (the red
+  // picture's line twice, played again after the seek back), the end once.
+  const std::string output = ShowOutput();
+  EXPECT_EQ(output.find("BAD.PCX"), output.rfind("BAD.PCX")) << output;
+  EXPECT_NE(output.find("BAD.PCX"), std::string::npos) << output;
+  const std::string log = RunLog();
+  const auto count = [&log](const std::string& what) {
+    size_t n = 0;
+    for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(" line 1: LOAD BAD.PCX 1\n"), 1u) << log;
+  EXPECT_EQ(count(" line 3: DELAY 8\n"), 1u) << log;
+  EXPECT_EQ(count(" line 4: CLR 1,4\n"), 2u) << log;
+  EXPECT_EQ(count(" line 5: DELAY 4\n"), 2u) << log;
+  EXPECT_EQ(count(" end: "), 1u) << log;
+}
+
+TEST_F(WindowShow, CtrlPgDnAndCtrlPgUpSeekFromChapterToChapter) {
+  constexpr int kBlue = 0x0000AA;
+  WriteScript({"CLR 1,2", "DELAY 30", "CLR 1,4", "DELAY 30", "CLR 1,1", "DELAY 30"});
+  StartProgram();
+  const auto centre_is = [&](int colour) {
+    return [this, colour](const testing::XImage& s) { return Centre(s) == colour; };
+  };
+  // Each key is typed once its picture shows: within 2 seconds of the chapter's start, so
+  // Ctrl+PgUp goes to the chapter before.
+  for (const auto& [key, colour] :
+       std::vector<std::pair<std::string, int>>{{"", kGreen},
+                                                {"ctrl+Next", kRed},
+                                                {"ctrl+Next", kBlue},
+                                                {"ctrl+Prior", kRed},
+                                                {"ctrl+Prior", kGreen}}) {
+    if (!key.empty()) Type(key);
+    auto shot = WatchFor(centre_is(colour));
+    ASSERT_TRUE(shot && Centre(*shot) == colour) << key << '\n' << ShowOutput();
+  }
+  Type("ctrl+q");
+  EXPECT_EQ(show_->Wait(5'000), 0) << ShowOutput();
+}
+
+TEST_F(WindowShow, TheTimelineShowsOnMovementHidesAgainAndAClickOnItSeeks) {
+  WriteScript({"CLR 1,2", "DELAY 30", "CLR 1,4", "DELAY 30"});
+  StartProgram();
+  // The bar runs along the bottom of the 640 x 350 window, from x 5 to 635, rows 341 to 344.
+  const auto bottom = [](const testing::XImage& s) { return static_cast<int>(s.At(320, 343)); };
+  auto shot = WatchFor([&](const testing::XImage& s) { return Centre(s) == kGreen; });
+  ASSERT_TRUE(shot && Centre(*shot) == kGreen) << ShowOutput();
+  const std::string window = "$(xdotool search --name '^Vortelle' | head -1)";
+  testing::RunCommand("xdotool mousemove --window " + window + " 320 100");
+  shot = WatchFor([&](const testing::XImage& s) { return bottom(s) != kGreen; });
+  ASSERT_TRUE(shot && bottom(*shot) != kGreen) << "no timeline after a movement";
+  EXPECT_EQ(Centre(*shot), kGreen);
+  // Ctrl+S saves the show's screen, without the timeline.
+  Type("ctrl+s");
+  const fs::path saved = dir_ / "SHOW-001.png";
+  for (int i = 0; i < 100 && !fs::exists(saved); ++i) show_->Wait(50);
+  auto png = ReadPng(saved);
+  ASSERT_TRUE(png) << ShowOutput();
+  EXPECT_EQ(png->At(320, 343), static_cast<uint32_t>(kGreen));
+  // Two seconds after the last movement or key it is gone.
+  shot = WatchFor([&](const testing::XImage& s) { return bottom(s) == kGreen; });
+  ASSERT_TRUE(shot && bottom(*shot) == kGreen) << "the timeline stayed";
+  // A click at three fifths of the bar (about 39 s of some 65) seeks into the red picture.
+  testing::RunCommand("xdotool mousemove --window " + window + " 383 343 click 1");
+  shot = WatchFor([&](const testing::XImage& s) { return Centre(s) == kRed; });
+  ASSERT_TRUE(shot && Centre(*shot) == kRed) << ShowOutput();
+  Type("ctrl+q");
+  EXPECT_EQ(show_->Wait(5'000), 0) << ShowOutput();
+  // The click went to the timeline, not to the show, which would have ended at it.
+  EXPECT_NE(RunLog().find("end: quit with Ctrl+Q"), std::string::npos) << RunLog();
+}
+
+TEST_F(WindowShow, WatchReloadsTheShowAtTheFirstChangedLineWhenTheScriptIsWritten) {
+  WriteScript({"CLR 1,2", "DELAY 3", "CLR 1,1", "DELAY 30"});
+  StartProgram("--watch");
+  const auto centre_is = [&](int colour) {
+    return [this, colour](const testing::XImage& s) { return Centre(s) == colour; };
+  };
+  constexpr int kBlue = 0x0000AA;
+  for (int colour : {kGreen, kBlue}) {
+    auto shot = WatchFor(centre_is(colour));
+    ASSERT_TRUE(shot && Centre(*shot) == colour) << ShowOutput();
+  }
+  // Another file of the folder is none of the show's.
+  std::ofstream(dir_ / "notes.txt") << "not the show's\n";
+  // The first line changes: it ran before this moment, so the show takes up there, and the
+  // DELAY after it leads on to the blue picture again.
+  WriteScript({"CLR 1,4", "DELAY 3", "CLR 1,1", "REM a remark", "DELAY 30"});
+  for (int colour : {kRed, kBlue}) {
+    auto shot = WatchFor(centre_is(colour));
+    ASSERT_TRUE(shot && Centre(*shot) == colour) << ShowOutput();
+  }
+  Type("ctrl+q");
+  EXPECT_EQ(show_->Wait(5'000), 0) << ShowOutput();
+  const std::string output = ShowOutput();
+  // One reload, with the checker's report of the new script.
+  const size_t said = output.find("the show's files changed; it takes up again at 0:05");
+  EXPECT_NE(said, std::string::npos) << output;
+  EXPECT_EQ(said, output.rfind("the show's files changed")) << output;
+  EXPECT_NE(output.find("0 errors, 0 warnings"), std::string::npos) << output;
 }
 
 }  // namespace

@@ -89,4 +89,28 @@ DriverPoint WindowPointFromDriver(const Rect& picture, int x, int y) {
           picture.y + first_inside(static_cast<int64_t>(y) * picture.h, kScreenHeight)};
 }
 
+TimelineGeometry PlaceTimeline(Size output) {
+  const int thickness = std::max(4, output.h / 96);
+  const int margin = std::max(4, output.h / 64);
+  TimelineGeometry timeline;
+  timeline.bar = {margin, output.h - margin - thickness, std::max(1, output.w - 2 * margin),
+                  thickness};
+  const int hit_top = std::max(0, timeline.bar.y - 3 * thickness);
+  timeline.hit = {0, hit_top, output.w, output.h - hit_top};
+  return timeline;
+}
+
+int TimelineX(const Rect& bar, uint64_t at_us, uint64_t length_us) {
+  if (length_us == 0) return bar.x;
+  const uint64_t at = std::min(at_us, length_us);
+  return bar.x + static_cast<int>(static_cast<double>(at) / static_cast<double>(length_us) *
+                                  static_cast<double>(bar.w));
+}
+
+uint64_t TimelineMoment(const Rect& bar, int x, uint64_t length_us) {
+  const int along = std::clamp(x - bar.x, 0, bar.w);
+  return static_cast<uint64_t>(static_cast<double>(along) / static_cast<double>(bar.w) *
+                               static_cast<double>(length_us));
+}
+
 }  // namespace vortelle::hosts

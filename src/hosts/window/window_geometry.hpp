@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace vortelle::hosts {
 
 // How the 640 x 350 picture is shaped on a modern screen. Monitors of the time stretched the
@@ -44,5 +46,18 @@ struct DriverPoint {
 DriverPoint DriverPointFromWindow(const Rect& picture, int x, int y);
 // A window point within a driver pixel, so that mapping it back gives the same pixel.
 DriverPoint WindowPointFromDriver(const Rect& picture, int x, int y);
+
+// The timeline across the bottom of an output of `output` pixels: the thin bar itself, and the
+// band above and around it that a click on the timeline may land in.
+struct TimelineGeometry {
+  Rect bar;
+  Rect hit;
+};
+TimelineGeometry PlaceTimeline(Size output);
+// Where the moment `at_us` of a show `length_us` long falls on the bar (the bar's ends for
+// moments before the start and after the end).
+int TimelineX(const Rect& bar, uint64_t at_us, uint64_t length_us);
+// The moment a click at column `x` asks for.
+uint64_t TimelineMoment(const Rect& bar, int x, uint64_t length_us);
 
 }  // namespace vortelle::hosts

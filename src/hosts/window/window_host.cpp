@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "hosts/drawing_pace.hpp"
 #include "hosts/frame.hpp"
 #include "hosts/pc_keys.hpp"
 #include "hosts/screenshot.hpp"
+#include "hosts/window/file_watch.hpp"
 #include "hosts/window/key_strings.hpp"
 
 namespace vortelle::hosts {
@@ -24,6 +26,10 @@ constexpr uint64_t kDrawingPumpUs = 2'000;
 constexpr uint64_t kReplayPumpUs = 50'000;
 // A seek with Ctrl+Left or Ctrl+Right goes this far.
 constexpr int64_t kSeekStepUs = 5'000'000;
+// The timeline shows this long after the last mouse movement or key.
+constexpr uint64_t kTimelineShownUs = 2'000'000;
+// Ctrl+PgUp this soon after a chapter began goes to the chapter before it.
+constexpr uint64_t kChapterGraceUs = 2'000'000;
 // Ctrl+[ and Ctrl+] halve and double the speed within these.
 constexpr double kSlowestRate = 0.25;
 constexpr double kFastestRate = 8.0;
@@ -86,6 +92,13 @@ InputEvent ButtonsEvent(uint16_t buttons) {
   InputEvent event;
   event.kind = InputEvent::Kind::Buttons;
   event.buttons = buttons;
+  return event;
+}
+
+InputEvent ClockEvent(uint64_t to_us) {
+  InputEvent event;
+  event.kind = InputEvent::Kind::Clock;
+  event.to_us = to_us;
   return event;
 }
 
@@ -176,6 +189,14 @@ platform::Result<std::unique_ptr<WindowHost>> WindowHost::Open(const WindowOptio
   }
   if (!host->renderer_) return unavailable(std::string("renderer: ") + SDL_GetError());
   if (!host->Start()) return unavailable(std::string("texture: ") + SDL_GetError());
+  if (options.reload_show) {
+    host->files_changed_event_ = SDL_RegisterEvents(1);
+    platform::Result<std::unique_ptr<FileWatch>> watch =
+        FileWatch::Start(options.watch_files, host->files_changed_event_);
+    if (!watch) return watch.error();
+    host->file_watch_ = std::move(*watch);
+    host->reload_show_ = options.reload_show;
+  }
   if (options.start_at_us > 0) host->StartAt(options.start_at_us);
   return host;
 }
@@ -184,7 +205,9 @@ WindowHost::WindowHost(const WindowOptions& options)
     : aspect_(options.aspect),
       fullscreen_(options.fullscreen),
       show_name_(options.show_name),
-      screenshot_directory_(options.screenshot_directory) {}
+      screenshot_directory_(options.screenshot_directory),
+      chapters_us_(options.chapters_us),
+      length_us_(options.length_us) {}
 
 WindowHost::~WindowHost() = default;
 
@@ -227,6 +250,8 @@ void WindowHost::Reanchor(const platform::Machine& machine) {
 
 void WindowHost::StartAt(uint64_t target_us) {
   log_.Restart(target_us);
+  pause_on_arrival_ = false;
+  last_picture_us_ = 0;
   // A fresh machine: its pointer has never been placed, no button is down, nothing is shown.
   seen_position_sets_ = 0;
   buttons_ = 0;
@@ -239,17 +264,50 @@ void WindowHost::Seek(int64_t target_us) {
   throw platform::SeekRequested{log_.TargetUs()};
 }
 
+void WindowHost::Reload(platform::Machine& machine) {
+  ShowReload reload = reload_show_(machine.clock().NowMicroseconds());
+  chapters_us_ = std::move(reload.chapters_us);
+  length_us_ = reload.length_us;
+  if (platform::Result<void> watching = file_watch_->Watch(reload.files); !watching) {
+    machine.err() << "vortelle: " << watching.error().message << '\n';
+  }
+  // The viewer's input from the moment on was given to the show as it was.
+  log_.DropFrom(reload.target_us);
+  StartAt(reload.target_us);
+  throw platform::SeekRequested{log_.TargetUs()};
+}
+
 bool WindowHost::BeginCall(platform::Machine& machine) {
   const bool was_replaying = log_.Replaying();
   const bool woke = log_.BeginCall(machine);
-  if (was_replaying && !log_.Replaying()) {
+  if (log_.Replaying()) {
+    if (machine.Mode() == platform::DisplayMode::Graphics640x350) {
+      last_picture_us_ = machine.clock().NowMicroseconds();
+    }
+    return woke;
+  }
+  // Kept input of an earlier run may have changed the buttons.
+  buttons_ = machine.mouse().HostButtons();
+  if (was_replaying) {
     // The seek has reached its moment: from here the show plays in real time.
     Reanchor(machine);
-    buttons_ = machine.mouse().HostButtons();
     pacer_.ModeChanged();
     pacer_.ForcePresent();
+    if (std::exchange(pause_on_arrival_, false)) {
+      paused_ = true;
+      UpdateTitle();
+    }
   }
   return woke;
+}
+
+bool WindowHost::HoldAtLastMoment() {
+  if (!log_.Replaying() || pause_on_arrival_) return false;
+  // The show's last picture, before its end cleared the screen for the text mode; the last
+  // moment of all for a show that never showed one.
+  StartAt(last_picture_us_ > 0 ? last_picture_us_ : log_.LastCallUs());
+  pause_on_arrival_ = true;
+  return true;
 }
 
 void WindowHost::KeepAliveWhileReplaying(platform::Machine& machine) {
@@ -261,6 +319,12 @@ void WindowHost::Idle(platform::Machine& machine, platform::WaitKind kind) {
   bool woke = BeginCall(machine);
   if (log_.Replaying()) {
     KeepAliveWhileReplaying(machine);
+    FinishIdle(clock, woke);
+    return;
+  }
+  // Kept input of an earlier run woke the show here before, without a wait.
+  if (woke) {
+    KeepResponsive(machine);
     FinishIdle(clock, woke);
     return;
   }
@@ -297,7 +361,15 @@ void WindowHost::DrawingProgress(platform::Machine& machine) {
     if (WallMicroseconds() - last_pump_us_ >= kDrawingPumpUs) KeepResponsive(machine);
     return;
   }
-  if (std::optional<uint64_t> until = PaceDrawing(machine.clock(), EmulatedTarget())) {
+  const uint64_t wall = EmulatedTarget();
+  // A jump of the clock is the wall clock's doing, not the show's: it is logged like input, so
+  // that a replay jumps at the same call. A run that repeats an earlier one jumps as the log says.
+  if (!log_.Repeating()) {
+    if (std::optional<uint64_t> jump = CatchUpJump(machine.clock(), wall)) {
+      log_.Hand(machine, ClockEvent(*jump));
+    }
+  }
+  if (std::optional<uint64_t> until = DrawingAhead(machine.clock(), wall)) {
     WaitUntil(machine, *until, /*stop_on_input=*/false);
     return;
   }
@@ -382,6 +454,11 @@ bool WindowHost::HandleSeekKey(platform::Machine& machine, const SDL_Event& even
       Seek(now + kSeekStepUs);
     case SDLK_HOME:
       Seek(0);
+    case SDLK_PAGEUP:
+      Seek(PreviousChapter(machine.clock().NowMicroseconds()));
+    case SDLK_PAGEDOWN:
+      if (int64_t next = NextChapter(machine.clock().NowMicroseconds()); next >= 0) Seek(next);
+      return true;
     case SDLK_COMMA:
       // One tick back or forward, while paused: the start of the tick before or after.
       if (!paused_ || tick == 0) return true;
@@ -398,6 +475,22 @@ bool WindowHost::HandleSeekKey(platform::Machine& machine, const SDL_Event& even
     default:
       return false;
   }
+}
+
+int64_t WindowHost::PreviousChapter(uint64_t now_us) const {
+  // Just after a chapter began, the key goes to the one before it, as a player's "previous"
+  // does; later, back to the start of the chapter on screen.
+  int64_t previous = 0;
+  for (uint64_t at : chapters_us_) {
+    if (at + kChapterGraceUs > now_us) break;
+    previous = static_cast<int64_t>(at);
+  }
+  return previous;
+}
+
+int64_t WindowHost::NextChapter(uint64_t now_us) const {
+  auto next = std::upper_bound(chapters_us_.begin(), chapters_us_.end(), now_us);
+  return next == chapters_us_.end() ? -1 : static_cast<int64_t>(*next);
 }
 
 void WindowHost::SetRate(platform::Machine& machine, double rate) {
@@ -471,6 +564,7 @@ bool WindowHost::PumpEvents(platform::Machine& machine) {
 }
 
 bool WindowHost::HandleEvent(platform::Machine& machine, const SDL_Event& event) {
+  if (files_changed_event_ != 0 && event.type == files_changed_event_) Reload(machine);
   switch (event.type) {
     case SDL_QUIT:
       // SIGINT (Ctrl+C in the terminal), which SDL turns into this event.
@@ -501,6 +595,7 @@ bool WindowHost::HandleEvent(platform::Machine& machine, const SDL_Event& event)
       HandlePlayerKey(machine, event);
       return false;
     case SDL_KEYDOWN: {
+      ShowTimeline();
       if (HandlePlayerKey(machine, event)) return false;
       // A paused show takes no input: it would all arrive at once on resuming.
       if (paused_) return false;
@@ -523,12 +618,18 @@ bool WindowHost::HandleEvent(platform::Machine& machine, const SDL_Event& event)
       return woke;
     }
     case SDL_MOUSEMOTION: {
+      ShowTimeline();
       DriverPoint p = DriverPointFromWindow(PictureRect(), event.motion.x, event.motion.y);
       log_.Hand(machine, MoveEvent(p));
       return false;
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
+      if (event.type == SDL_MOUSEBUTTONUP && event.button.button == timeline_button_) {
+        timeline_button_ = 0;
+        return false;
+      }
+      if (ClickTimeline(machine, event)) return false;
       uint16_t bit = ButtonBit(event.button.button);
       if (bit == 0 || (paused_ && event.type == SDL_MOUSEBUTTONDOWN)) return false;
       DriverPoint p = DriverPointFromWindow(PictureRect(), event.button.x, event.button.y);
@@ -579,7 +680,64 @@ void WindowHost::UpdateSystemCursor(bool emulated_pointer_shown) {
 }
 
 void WindowHost::PresentIfDue(platform::Machine& machine, uint64_t now_us) {
+  if (TimelinePosition(machine, now_us) != timeline_drawn_x_) pacer_.ForcePresent();
   if (pacer_.Due(machine, now_us)) PresentNow(machine);
+}
+
+void WindowHost::ShowTimeline() {
+  if (length_us_ > 0) timeline_until_us_ = WallMicroseconds() + kTimelineShownUs;
+}
+
+uint64_t WindowHost::TimelineLength(const platform::Machine& machine) const {
+  return std::max(length_us_, machine.clock().NowMicroseconds());
+}
+
+int WindowHost::TimelinePosition(const platform::Machine& machine, uint64_t now_us) const {
+  if (now_us >= timeline_until_us_) return -1;
+  return TimelineX(PlaceTimeline(OutputSize()).bar, machine.clock().NowMicroseconds(),
+                   TimelineLength(machine));
+}
+
+bool WindowHost::ClickTimeline(platform::Machine& machine, const SDL_Event& event) {
+  if (event.type != SDL_MOUSEBUTTONDOWN || event.button.button != SDL_BUTTON_LEFT ||
+      WallMicroseconds() >= timeline_until_us_) {
+    return false;
+  }
+  const TimelineGeometry timeline = PlaceTimeline(OutputSize());
+  const Rect& hit = timeline.hit;
+  const int x = event.button.x;
+  const int y = event.button.y;
+  if (x < hit.x || x >= hit.x + hit.w || y < hit.y || y >= hit.y + hit.h) return false;
+  timeline_button_ = event.button.button;
+  Seek(static_cast<int64_t>(TimelineMoment(timeline.bar, x, TimelineLength(machine))));
+}
+
+// A dark groove, the part played in light grey with the position as a white knob, and a white
+// mark where each chapter begins; drawn over the frame in the window only.
+void WindowHost::DrawTimeline(const platform::Machine& machine) {
+  SDL_Renderer* renderer = renderer_.get();
+  const Rect bar = PlaceTimeline(OutputSize()).bar;
+  const uint64_t length = TimelineLength(machine);
+  const int position = TimelineX(bar, machine.clock().NowMicroseconds(), length);
+  SDL_Rect groove{bar.x, bar.y, bar.w, bar.h};
+  SDL_SetRenderDrawColor(renderer, 48, 48, 48, 255);
+  SDL_RenderFillRect(renderer, &groove);
+  SDL_Rect played{bar.x, bar.y, position - bar.x, bar.h};
+  SDL_SetRenderDrawColor(renderer, 170, 170, 170, 255);
+  SDL_RenderFillRect(renderer, &played);
+  SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
+  for (uint64_t at : chapters_us_) {
+    SDL_Rect mark{TimelineX(bar, at, length), bar.y - bar.h, std::max(1, bar.h / 3), bar.h};
+    SDL_RenderFillRect(renderer, &mark);
+  }
+  SDL_Rect knob{position - bar.h / 2, bar.y - bar.h / 2, bar.h, 2 * bar.h};
+  SDL_RenderFillRect(renderer, &knob);
+}
+
+Size WindowHost::OutputSize() const {
+  int output_w = 0, output_h = 0;
+  SDL_GetRendererOutputSize(renderer_.get(), &output_w, &output_h);
+  return {output_w, output_h};
 }
 
 void WindowHost::PresentNow(platform::Machine& machine) {
@@ -604,11 +762,7 @@ void WindowHost::Upload(const platform::Machine& machine) {
   scaled_stale_ = true;
 }
 
-Rect WindowHost::PictureRect() const {
-  int output_w = 0, output_h = 0;
-  SDL_GetRendererOutputSize(renderer_.get(), &output_w, &output_h);
-  return FitPicture(aspect_, {output_w, output_h});
-}
+Rect WindowHost::PictureRect() const { return FitPicture(aspect_, OutputSize()); }
 
 void WindowHost::Present(platform::Machine& machine) {
   if (pacer_.PictureChanged(machine)) Upload(machine);
@@ -654,6 +808,8 @@ void WindowHost::Present(platform::Machine& machine) {
     SDL_RenderSetClipRect(renderer_.get(), nullptr);
   }
   if (paused_) DrawPauseMark(renderer_.get(), pic);
+  timeline_drawn_x_ = TimelinePosition(machine, WallMicroseconds());
+  if (timeline_drawn_x_ >= 0) DrawTimeline(machine);
   SDL_RenderPresent(renderer_.get());
 }
 

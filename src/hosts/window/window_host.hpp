@@ -9,6 +9,7 @@
 
 #include "hosts/frame_pacer.hpp"
 #include "hosts/input_log.hpp"
+#include "hosts/show_reload.hpp"
 #include "hosts/window/window_geometry.hpp"
 #include "platform/host.hpp"
 #include "platform/machine.hpp"
@@ -21,6 +22,8 @@ union SDL_Event;
 
 namespace vortelle::hosts {
 
+class FileWatch;
+
 struct WindowOptions {
   Aspect aspect = Aspect::Monitor4x3;
   int scale = 0;  // the starting size in whole steps; 0 for the largest that fits the desktop
@@ -31,6 +34,13 @@ struct WindowOptions {
   std::filesystem::path screenshot_directory = ".";
   // The show is taken up at this emulated time (--start-at): it plays unseen up to there.
   uint64_t start_at_us = 0;
+  // Where the show's chapters begin, in order: Ctrl+PgUp and Ctrl+PgDn seek to them.
+  std::vector<uint64_t> chapters_us{};
+  // How long the show lasts, for the timeline; 0: unknown, and no timeline.
+  uint64_t length_us = 0;
+  // --watch: when one of these files is written, the show is reloaded as `reload_show` says.
+  std::vector<std::filesystem::path> watch_files{};
+  ReloadShow reload_show{};
   // Where a note about the window's size goes.
   std::ostream* notes = &std::cerr;
 };
@@ -56,6 +66,11 @@ std::string WindowLibraryVersion();
 // and waits run at full speed; Ctrl+S saves the screen as a numbered PNG. Emulated time keeps an
 // anchor to the wall clock that is set afresh after a pause or a fast forward, so the show goes
 // on from where it was, not from where the wall clock is.
+//
+// Seeking (Ctrl+Left/Right/Home, Ctrl+PgUp/PgDn to the chapters, a click on the timeline, a
+// --watch reload) ends the run with platform::SeekRequested; the next run, on a fresh machine,
+// replays the input log unseen up to the moment. The timeline is drawn over the frame in the
+// window only, like the pause mark.
 class WindowHost : public platform::Host {
  public:
   // Opens the window. When no window can be opened (no display), fails with one line that says
@@ -68,6 +83,10 @@ class WindowHost : public platform::Host {
   void Idle(platform::Machine& machine, platform::WaitKind kind) override;
   void DrawingProgress(platform::Machine& machine) override;
   void ModeChanged(platform::Machine& machine) override;
+  bool Replaying() const override { return log_.Replaying(); }
+  // The next run replays up to the last host call this one made with a picture on the screen,
+  // and pauses there.
+  bool HoldAtLastMoment() override;
 
   // Shows the current screen at once, without waiting for the next refresh.
   void PresentNow(platform::Machine& machine);
@@ -114,6 +133,9 @@ class WindowHost : public platform::Host {
   void KeepAliveWhileReplaying(platform::Machine& machine);
   // Ends this run; the next one replays up to `target_us` (clamped at the start).
   [[noreturn]] void Seek(int64_t target_us);
+  // The chapter before or after the emulated time `now_us`: where Ctrl+PgUp and Ctrl+PgDn go.
+  int64_t PreviousChapter(uint64_t now_us) const;
+  int64_t NextChapter(uint64_t now_us) const;
   // The seek keys and the speed keys (Ctrl held); true when the key was one of them.
   bool HandleSeekKey(platform::Machine& machine, const SDL_Event& event);
   void SetRate(platform::Machine& machine, double rate);
@@ -128,6 +150,8 @@ class WindowHost : public platform::Host {
   // Pumps events and shows a frame if one is due; what drawing does now and then. True when a
   // key or a button came in.
   bool KeepResponsive(platform::Machine& machine);
+  // --watch: the show's files changed; the next run plays the reloaded show.
+  [[noreturn]] void Reload(platform::Machine& machine);
   // The player's own keys; true when the key was one of them.
   bool HandlePlayerKey(platform::Machine& machine, const SDL_Event& event);
   void SetFastForward(platform::Machine& machine, bool on);
@@ -145,6 +169,17 @@ class WindowHost : public platform::Host {
   void WarpPointerIfMoved(platform::Machine& machine);
   void UpdateSystemCursor(bool emulated_pointer_shown);
   void PresentIfDue(platform::Machine& machine, uint64_t now_us);
+  // The timeline shows for a while from now (mouse movement, a key).
+  void ShowTimeline();
+  // Where the position would be drawn on the timeline now; -1 when the timeline is hidden.
+  int TimelinePosition(const platform::Machine& machine, uint64_t now_us) const;
+  // The show's length as the timeline shows it: the dry run's, or longer when the viewer's
+  // input made the show run longer.
+  uint64_t TimelineLength(const platform::Machine& machine) const;
+  // A press of the left button on the shown timeline seeks; true when it was one.
+  bool ClickTimeline(platform::Machine& machine, const SDL_Event& event);
+  void DrawTimeline(const platform::Machine& machine);
+  Size OutputSize() const;
   void Present(platform::Machine& machine);
   void Upload(const platform::Machine& machine);
   Rect PictureRect() const;
@@ -163,7 +198,23 @@ class WindowHost : public platform::Host {
   bool fullscreen_ = false;
   std::string show_name_;
   std::filesystem::path screenshot_directory_;
+  std::vector<uint64_t> chapters_us_;
+  uint64_t length_us_ = 0;
+  // The timeline shows until this time of the wall clock.
+  uint64_t timeline_until_us_ = 0;
+  // Where the last frame drew the timeline's position; -1 when it drew no timeline.
+  int timeline_drawn_x_ = -1;
+  // The mouse button whose press went to the timeline: its release is the timeline's too.
+  uint8_t timeline_button_ = 0;
+  // --watch: the watch on the show's files, the SDL event it posts, and what to do then.
+  std::unique_ptr<FileWatch> file_watch_;
+  uint32_t files_changed_event_ = 0;
+  ReloadShow reload_show_;
   bool paused_ = false;
+  // The seek under way pauses the show when it reaches its moment (the show's last).
+  bool pause_on_arrival_ = false;
+  // During a seek: the emulated time of the latest host call with a picture on the screen.
+  uint64_t last_picture_us_ = 0;
   bool fast_forward_ = false;
   // Emulated time is anchor_emulated_us_ + (wall - anchor_wall_us_) x rate_.
   uint64_t anchor_wall_us_ = 0;
