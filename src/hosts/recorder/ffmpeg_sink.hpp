@@ -19,7 +19,7 @@
 namespace vortelle::hosts {
 
 // A keyframe at least this often, so that a player can seek anywhere in a long still.
-constexpr uint64_t kKeyframeEveryUs = 5'000'000;
+constexpr uint64_t kKeyframeEveryUs = 10'000'000;
 
 struct VideoOptions {
   RecordFormat format = RecordFormat::Mp4;  // Mp4 or WebM

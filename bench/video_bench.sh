@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The demo show to MP4 (H.264) and WebM (VP9) with two builds of vortelle, one after the other in
+# the same run, and how each came out:
+#
+#   bench/video_bench.sh BEFORE AFTER [EXTRA ARGUMENTS FOR AFTER...]
+#
+# For each recording: the real-time factor (the recording's length over the wall time), MB per
+# minute of show, PSNR against the screen at every 1/60 s (the Y4M stream the show gives, which is
+# what --screenshot-at shows, scaled as the video is), the share of the processor time that was
+# vortelle's own (the rest is ffmpeg's), and the peak memory of each. ffmpeg runs under a wrapper
+# that times it; nothing else changes. vortelle's own peak memory is measured in a second run with
+# an encoder that only reads the stream (a process's peak counts its children's).
+set -euo pipefail
+before=$(realpath "$1")
+after=$(realpath "$2")
+shift 2
+cd "$(dirname "$0")/.."
+demo=$PWD/examples/demo/VORTELLE.SPT
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+real_ffmpeg=$(command -v ffmpeg)
+mkdir "$work/bin"
+cat > "$work/bin/ffmpeg" <<WRAP
+#!/bin/sh
+if [ -n "\${NULL_ENCODER:-}" ]; then exec cat > /dev/null; fi
+exec /usr/bin/time -f '%U %S %M' -o "$work/ffmpeg.time" "$real_ffmpeg" "\$@"
+WRAP
+chmod +x "$work/bin/ffmpeg"
+
+printf '%-7s %-5s %8s %8s %9s %7s %7s %9s %9s %9s\n' build file wall_s x_real MB/min psnr_dB frames own_cpu% rss_MB ffmpeg_MB
+record() {  # name, binary, extension, arguments...
+  local name=$1 binary=$2 ext=$3
+  shift 3
+  local out=$work/out.$ext
+  rm -f "$out" "$work/ffmpeg.time"
+  PATH="$work/bin:$PATH" /usr/bin/time -f '%e %U %S %M' -o "$work/vortelle.time" \
+    "$binary" "$demo" --record "$out" "$@" > /dev/null 2>&1
+  read -r wall user sys _ < "$work/vortelle.time"
+  NULL_ENCODER=1 PATH="$work/bin:$PATH" /usr/bin/time -f '%M' -o "$work/own.time" \
+    "$binary" "$demo" --record "$work/null.$ext" "$@" > /dev/null 2>&1 || true
+  read -r rss < "$work/own.time"
+  read -r fuser fsys frss < "$work/ffmpeg.time"
+  local length frames psnr
+  length=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$out")
+  frames=$(ffprobe -v error -count_packets -show_entries stream=nb_read_packets -of csv=p=0 "$out")
+  # The show's own pictures at 60 a second against the video at the same moments.
+  psnr=$("$binary" "$demo" --record - --format y4m |
+    ffmpeg -nostdin -i "$out" -f yuv4mpegpipe -i pipe:0 -lavfi '[0][1]psnr' -f null - 2>&1 |
+    sed -n 's/.*average:\([0-9.inf]*\).*/\1/p')
+  awk -v n="$name" -v e="$ext" -v w="$wall" -v l="$length" -v b="$(stat -c %s "$out")" \
+    -v p="$psnr" -v f="$frames" -v u="$user" -v s="$sys" -v fu="$fuser" -v fs="$fsys" \
+    -v r="$rss" -v fr="$frss" 'BEGIN {
+      own = u + s - fu - fs
+      printf "%-7s %-5s %8.1f %8.2f %9.2f %7s %7d %8.1f%% %9.0f %9.0f\n", n, e, w, l / w,
+        b / 1e6 / (l / 60), p, f, 100 * own / (u + s), r / 1024, fr / 1024
+    }'
+}
+for ext in mp4 webm; do
+  record before "$before" "$ext"
+  record after "$after" "$ext" "$@"
+done
