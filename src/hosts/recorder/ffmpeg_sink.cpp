@@ -22,15 +22,18 @@ namespace {
 constexpr const char* kProgram = "ffmpeg";
 
 // Constant quality for each codec and --quality: the encoder spends bits where the picture
-// needs them, and a still costs almost nothing.
+// needs them, and a still costs almost nothing. Medium keeps the frames above 40 dB PSNR against
+// the pictures they were made from (bench/README.md).
 const char* QualityFactor(const VideoOptions& options) {
   const size_t level = static_cast<size_t>(options.quality);
-  if (options.codec == VideoCodec::Av1) return std::array{"24", "32", "40"}[level];
-  if (options.format == RecordFormat::WebM) return std::array{"24", "32", "40"}[level];
-  return std::array{"16", "22", "28"}[level];
+  if (options.codec == VideoCodec::Av1) return std::array{"34", "42", "50"}[level];
+  if (options.format == RecordFormat::WebM) return std::array{"26", "34", "42"}[level];
+  return std::array{"20", "24", "28"}[level];
 }
 
-// The encoder and its settings for flat colours, hard edges and long stills.
+// The encoder and its settings for flat colours, hard edges and long stills, where the dithered
+// pictures cost the most bits: the fast presets, without the psychovisual tuning that takes bits
+// from flat areas for texture.
 void AddEncoder(const VideoOptions& options, std::vector<std::string>& arguments) {
   const char* quality = QualityFactor(options);
   if (options.codec == VideoCodec::Av1) {
@@ -40,7 +43,8 @@ void AddEncoder(const VideoOptions& options, std::vector<std::string>& arguments
                      {"-c:v", "libvpx-vp9", "-crf", quality, "-b:v", "0", "-deadline", "good",
                       "-cpu-used", "5", "-row-mt", "1", "-tile-columns", "2"});
   } else {
-    arguments.insert(arguments.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", quality});
+    arguments.insert(arguments.end(),
+                     {"-c:v", "libx264", "-preset", "superfast", "-tune", "psnr", "-crf", quality});
   }
   arguments.insert(arguments.end(), {"-pix_fmt", "yuv420p"});
   if (options.format == RecordFormat::WebM) {
