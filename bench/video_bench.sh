@@ -31,7 +31,7 @@ exec /usr/bin/time -f '%U %S %M' -o "$work/ffmpeg.time" "$real_ffmpeg" "\$@"
 WRAP
 chmod +x "$work/bin/ffmpeg"
 
-printf '%-7s %-5s %8s %8s %9s %7s %7s %9s %9s %9s\n' build file wall_s x_real MB/min psnr_dB frames own_cpu% rss_MB ffmpeg_MB
+printf '%-7s %-5s %8s %8s %8s %9s %7s %7s %9s %9s %9s\n' build file wall_s x_real cpu_s MB/min psnr_dB frames own_cpu% rss_MB ffmpeg_MB
 record() {  # name, binary, extension, arguments...
   local name=$1 binary=$2 ext=$3
   shift 3
@@ -49,14 +49,16 @@ record() {  # name, binary, extension, arguments...
   frames=$(ffprobe -v error -count_packets -show_entries stream=nb_read_packets -of csv=p=0 "$out")
   # Each frame against the picture it was made from: the stream the encoder got (kept by the
   # second run), which is what --screenshot-at shows at the frame's time, scaled as the video is.
-  psnr=$(ffmpeg -nostdin -i "$work/input" -i "$out" -lavfi '[0][1]psnr' -f null - 2>&1 |
+  # The frames are paired in order: WebM keeps times only to the millisecond.
+  psnr=$(ffmpeg -nostdin -i "$work/input" -i "$out" -lavfi \
+    '[0]settb=1/1000,setpts=N[a];[1]settb=1/1000,setpts=N[b];[a][b]psnr' -f null - 2>&1 |
     sed -n 's/.*average:\([0-9.inf]*\).*/\1/p')
   rm -f "$work/input"
   awk -v n="$name" -v e="$ext" -v w="$wall" -v l="$length" -v b="$(stat -c %s "$out")" \
     -v p="$psnr" -v f="$frames" -v u="$user" -v s="$sys" -v fu="$fuser" -v fs="$fsys" \
     -v r="$rss" -v fr="$frss" 'BEGIN {
       own = u + s - fu - fs
-      printf "%-7s %-5s %8.1f %8.2f %9.2f %7s %7d %8.1f%% %9.0f %9.0f\n", n, e, w, l / w,
+      printf "%-7s %-5s %8.1f %8.2f %8.1f %9.2f %7s %7d %8.1f%% %9.0f %9.0f\n", n, e, w, l / w, u + s,
         b / 1e6 / (l / 60), p, f, 100 * own / (u + s), r / 1024, fr / 1024
     }'
 }

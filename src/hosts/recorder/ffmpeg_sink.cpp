@@ -27,12 +27,13 @@ constexpr const char* kProgram = "ffmpeg";
 const char* QualityFactor(const VideoOptions& options) {
   const size_t level = static_cast<size_t>(options.quality);
   if (options.codec == VideoCodec::Av1) return std::array{"34", "42", "50"}[level];
-  if (options.format == RecordFormat::WebM) return std::array{"26", "34", "42"}[level];
+  if (options.format == RecordFormat::WebM) return std::array{"24", "30", "38"}[level];
   return std::array{"20", "24", "28"}[level];
 }
 
 // The encoder and its settings for flat colours, hard edges and long stills, where the dithered
-// pictures cost the most bits: the fast presets, without the psychovisual tuning that takes bits
+// pictures cost the most bits: the fast presets (VP9's real-time mode: its good-quality mode took
+// ten times as long for a file half the size), without the psychovisual tuning that takes bits
 // from flat areas for texture.
 void AddEncoder(const VideoOptions& options, std::vector<std::string>& arguments) {
   const char* quality = QualityFactor(options);
@@ -40,8 +41,8 @@ void AddEncoder(const VideoOptions& options, std::vector<std::string>& arguments
     arguments.insert(arguments.end(), {"-c:v", "libsvtav1", "-preset", "10", "-crf", quality});
   } else if (options.format == RecordFormat::WebM) {
     arguments.insert(arguments.end(),
-                     {"-c:v", "libvpx-vp9", "-crf", quality, "-b:v", "0", "-deadline", "good",
-                      "-cpu-used", "5", "-row-mt", "1", "-tile-columns", "2"});
+                     {"-c:v", "libvpx-vp9", "-crf", quality, "-b:v", "0", "-deadline", "realtime",
+                      "-cpu-used", "8", "-row-mt", "1", "-tile-columns", "2"});
   } else {
     arguments.insert(arguments.end(),
                      {"-c:v", "libx264", "-preset", "superfast", "-tune", "psnr", "-crf", quality});
