@@ -75,9 +75,10 @@ TEST(RawMatroskaSink, FramesKeepTheirTimesAndPicturesWithKeyframeTimesAndTheEndF
   EXPECT_TRUE(decoded.output == pictures);
 }
 
-// The time left goes by the frames' work when its total is known: a recording that has done
-// half its work in 10 s has 10 s left, however little of the show's length that was.
-TEST(ProgressLine, TimeLeftGoesByTheWorkWhereItIsKnown) {
+// The time left goes by the frames' work when its total is known, at the pace since the first
+// frame: a recording that did a tenth of its work in its first frame and another half in the 10 s
+// after has 8 s left, however little of the show's length that was.
+TEST(ProgressLine, TimeLeftGoesByTheWorkWhereItIsKnownFromTheFirstFrameOn) {
   using Clock = hosts::ProgressLine::Clock;
   Clock::time_point now{};
   auto clock = [&] { return now; };
@@ -86,10 +87,12 @@ TEST(ProgressLine, TimeLeftGoesByTheWorkWhereItIsKnown) {
     const char* left;
   };
   for (const Case& c :
-       {Case{1000, 500, 1'000'000, "0:10.0 left"}, Case{1000, 250, 90'000'000, "0:30.0 left"},
-        Case{0, 0, 25'000'000, "0:30.0 left"}}) {
+       {Case{1000, 600, 1'000'000, "0:08.0 left"}, Case{1000, 350, 95'000'000, "0:26.0 left"},
+        Case{0, 0, 60'000'000, "0:08.0 left"}}) {
     std::ostringstream out;
     hosts::ProgressLine line(out, 100'000'000, c.total_work, clock);
+    now += std::chrono::seconds(2);  // the encoder starting
+    line.Update(10'000'000, 1, 100);
     now += std::chrono::seconds(10);
     line.Update(c.covered_us, 7, c.work);
     EXPECT_NE(out.str().find(c.left), std::string::npos) << out.str();

@@ -60,22 +60,29 @@ std::string ProgressLine::Size(uint64_t bytes) {
 
 void ProgressLine::Update(uint64_t covered_us, uint64_t frames, uint64_t work) {
   Clock::time_point now = now_();
-  if (drawn_ && now - last_draw_ < kRedrawEvery) return;
-  last_draw_ = now;
-  drawn_ = true;
   uint64_t done = std::min(covered_us, total_us_);
-  uint64_t elapsed = Microseconds(now - start_);
-  unsigned percent = total_us_ > 0 ? static_cast<unsigned>(done * 100 / total_us_) : 0;
-  out_ << kLineStart << "recording " << percent << "%  " << frames << " frames  "
-       << Duration(elapsed) << " elapsed";
   // The part done: of the frames' work where it is known (an encoder's time goes with the
   // changes, not with the length of a still), else of the emulated time.
   double part = total_work_ > 0 ? static_cast<double>(std::min(work, total_work_)) /
                                       static_cast<double>(total_work_)
                 : total_us_ > 0 ? static_cast<double>(done) / static_cast<double>(total_us_)
                                 : 0;
-  if (part > 0) {
-    double left = static_cast<double>(elapsed) * (1 - part) / part;
+  // The pace is measured from the first frame on: starting the encoder is no part of it.
+  if (!paced_) {
+    paced_ = true;
+    pace_from_ = now;
+    part_from_ = part;
+  }
+  if (drawn_ && now - last_draw_ < kRedrawEvery) return;
+  last_draw_ = now;
+  drawn_ = true;
+  uint64_t elapsed = Microseconds(now - start_);
+  unsigned percent = total_us_ > 0 ? static_cast<unsigned>(done * 100 / total_us_) : 0;
+  out_ << kLineStart << "recording " << percent << "%  " << frames << " frames  "
+       << Duration(elapsed) << " elapsed";
+  if (part > part_from_) {
+    double left =
+        static_cast<double>(Microseconds(now - pace_from_)) * (1 - part) / (part - part_from_);
     out_ << "  " << Duration(static_cast<uint64_t>(left)) << " left";
   }
   out_ << kClearToEnd << std::flush;

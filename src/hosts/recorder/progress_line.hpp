@@ -67,6 +67,9 @@ class ProgressLine {
   Clock::time_point start_;
   Clock::time_point last_draw_;
   bool drawn_ = false;
+  bool paced_ = false;  // the first update has been: the pace is measured from there
+  Clock::time_point pace_from_;
+  double part_from_ = 0;
 };
 
 }  // namespace vortelle::hosts
