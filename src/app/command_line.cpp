@@ -194,10 +194,11 @@ void DeclareModes(CLI::App& cli, TypedOptions& typed, AppOptions& options) {
                  "With --record: the format when FILE does not say it: " + JoinNames(FormatNames()))
       ->type_name("FORMAT");
   cli.add_option("--fps", typed.fps,
-                 "With --record: frames a second of video, Y4M and PNG frames (default " +
+                 "With --record: frames a second of Y4M and PNG frames (default " +
                      std::to_string(hosts::kDefaultRecordFps) +
-                     "); the most a GIF may have (at most " + std::to_string(hosts::kMostGifFps) +
-                     ")")
+                     "), and of MP4 and WebM at a steady rate instead of a frame at each change; "
+                     "the most a GIF may have (at most " +
+                     std::to_string(hosts::kMostGifFps) + ")")
       ->type_name("N");
   cli.add_option("--quality", typed.quality,
                  "With a video recording: high, medium (default) or small, the encoder's "
