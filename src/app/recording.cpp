@@ -42,6 +42,8 @@ struct ShowLength {
   uint64_t work = 0;
 };
 
+hosts::RecorderOptions FrameClockFor(const AppOptions& options);
+
 class PassWatcher : public runner::ShowObserver {
  public:
   void ScriptOpened(const runner::Show& show) override {
@@ -61,8 +63,6 @@ class InterruptWatcher : public hosts::ClockWatcher {
 // options (screenshots taken but not written, nothing said), it ends at the same emulated time.
 // Only the emulation costs time: no frame is made. Ctrl+C stops it as it stops the recording:
 // throws hosts::RecordingInterrupted.
-hosts::RecorderOptions FrameClockFor(const AppOptions& options);
-
 ShowLength DryRun(const AppOptions& options) {
   hosts::HeadlessStackOptions stack = HeadlessStackFor(options);
   stack.events.write_page = [](const platform::VideoAdapter&,
