@@ -10,8 +10,9 @@
 // PNG frames: the demo's numbered PNG files at 60 a second, as --record frames/%05d.png writes
 // them, synced to the disk.
 //
-// Video: the Y4M stream exactly as it goes to the encoder, written to /dev/null (producing and
-// scaling the frames: what Vortelle adds), beside the whole MP4 recording with ffmpeg.
+// Video: the Y4M stream of every frame at 60 a second, written to /dev/null (producing and scaling
+// the frames: what Vortelle adds), beside the whole MP4 (/0) and WebM (/1) recordings with ffmpeg,
+// a frame at each change. bench/video_bench.sh compares two builds of the program.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -81,6 +82,14 @@ hosts::RecorderOptions GifClock() {
   hosts::RecorderOptions options;
   options.clock = hosts::RecorderOptions::Clock::OnChange;
   options.min_interval_us = 20'000;
+  return options;
+}
+
+// MP4 and WebM as --record makes them: a frame at each change, at most 60 a second.
+hosts::RecorderOptions VideoClock() {
+  hosts::RecorderOptions options;
+  options.clock = hosts::RecorderOptions::Clock::OnChange;
+  options.min_interval_us = 1'000'000 / 60;
   return options;
 }
 
@@ -317,13 +326,15 @@ void BM_DemoToMp4(benchmark::State& state) {
     double children_before = ChildrenCpuSeconds();
     watch.Start();
     hosts::VideoOptions video;
+    video.format = state.range(0) == 1 ? hosts::RecordFormat::WebM : hosts::RecordFormat::Mp4;
     video.size = hosts::VideoSizeFor(true);
-    auto sink = hosts::FfmpegSink::Start(Create(scratch.path / "demo.mp4"), video);
+    auto sink = hosts::FfmpegSink::Start(
+        Create(scratch.path / (state.range(0) == 1 ? "demo.webm" : "demo.mp4")), video);
     if (!sink) {
       state.SkipWithError(sink.error().message.c_str());
       return;
     }
-    run = RecordDemo(**sink, FixedClock(60));
+    run = RecordDemo(**sink, VideoClock());
     watch.Stop();
     encoder_cpu += ChildrenCpuSeconds() - children_before;
   }
@@ -331,6 +342,8 @@ void BM_DemoToMp4(benchmark::State& state) {
   state.counters["ffmpeg_cpu_s"] = encoder_cpu / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_DemoToMp4)
+    ->Arg(0)
+    ->Arg(1)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

@@ -82,6 +82,9 @@ struct TypedOptions {
   bool recording = false;
   std::string format;
   std::string fps;
+  std::string quality;
+  std::string height;
+  std::string codec;
 };
 
 std::vector<std::string> FormatNames() {
@@ -197,11 +200,24 @@ void DeclareModes(CLI::App& cli, TypedOptions& typed, AppOptions& options) {
                  "With --record: the format when FILE does not say it: " + JoinNames(FormatNames()))
       ->type_name("FORMAT");
   cli.add_option("--fps", typed.fps,
-                 "With --record: frames a second of video, Y4M and PNG frames (default " +
+                 "With --record: frames a second of Y4M and PNG frames (default " +
                      std::to_string(hosts::kDefaultRecordFps) +
-                     "); the most a GIF may have (at most " + std::to_string(hosts::kMostGifFps) +
-                     ")")
+                     "), and of MP4 and WebM at a steady rate instead of a frame at each change; "
+                     "the most a GIF may have (at most " +
+                     std::to_string(hosts::kMostGifFps) + ")")
       ->type_name("N");
+  cli.add_option("--quality", typed.quality,
+                 "With a video recording: high, medium (default) or small, the encoder's "
+                 "quality for the size")
+      ->type_name("Q");
+  cli.add_option("--height", typed.height,
+                 "With a video or Y4M recording: 1080, 720 or 2160 rows (default 1080 at 4:3, "
+                 "700 with --aspect square)")
+      ->type_name("ROWS");
+  cli.add_option("--codec", typed.codec,
+                 "With a video recording: av1 (AV1 in MP4 or WebM) instead of H.264 in MP4 and "
+                 "VP9 in WebM")
+      ->type_name("CODEC");
 }
 
 void DeclareSeek(CLI::App& cli, AppOptions& options) {
@@ -308,8 +324,39 @@ Outcome<void> ReadValues(const TypedOptions& typed, AppOptions& options) {
   VORTELLE_TRY(CheckChoice("--adapter", typed.adapter, platform::AdapterKindNames()));
   VORTELLE_TRY(CheckChoice("--speed", typed.speed, platform::SpeedNames()));
   if (!typed.format.empty()) VORTELLE_TRY(CheckChoice("--format", typed.format, FormatNames()));
+  if (!typed.quality.empty()) {
+    VORTELLE_TRY(
+        CheckChoice("--quality", typed.quality,
+                    {std::begin(hosts::kVideoQualityNames), std::end(hosts::kVideoQualityNames)}));
+    options.video_quality = *hosts::VideoQualityFromName(typed.quality);
+  }
+  if (!typed.height.empty()) {
+    VORTELLE_TRY(CheckChoice("--height", typed.height, {"1080", "720", "2160"}));
+    options.video_height = std::stoi(typed.height);
+  }
+  if (!typed.codec.empty()) {
+    VORTELLE_TRY(CheckChoice("--codec", typed.codec, {"av1"}));
+    options.video_codec = hosts::VideoCodec::Av1;
+  }
   // Read whether or not there is a recording; without one, it is refused below.
   VORTELLE_TRY(ReadNumber("--fps", typed.fps, uint32_t{1}, hosts::kMostRecordFps, options.fps));
+  return {};
+}
+
+// The video options need a recording of a format they change.
+Outcome<void> CheckVideoOptions(const TypedOptions& typed, const AppOptions& options) {
+  const bool video = typed.recording && (options.record_format == hosts::RecordFormat::Mp4 ||
+                                         options.record_format == hosts::RecordFormat::WebM);
+  const bool scaled =
+      video || (typed.recording && options.record_format == hosts::RecordFormat::Y4m);
+  for (const auto& [name, text] :
+       {std::pair{"--quality", &typed.quality}, std::pair{"--codec", &typed.codec}}) {
+    if (!text->empty() && !video)
+      return UsageError(std::string(name) + " goes with an MP4 or WebM --record");
+  }
+  if (!typed.height.empty() && !scaled) {
+    return UsageError("--height goes with an MP4, WebM or Y4M --record");
+  }
   return {};
 }
 
@@ -541,6 +588,7 @@ Outcome<AppOptions> ParseCommandLine(int argc, const char* const* argv) {
   typed.recording = cli.count("--record") > 0;
   VORTELLE_TRY(Validate(typed, options));
   VORTELLE_TRY(Resolve(typed, options));
+  VORTELLE_TRY(CheckVideoOptions(typed, options));
   return options;
 }
 

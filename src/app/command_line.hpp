@@ -61,6 +61,11 @@ struct AppOptions {
   std::optional<std::filesystem::path> record;
   hosts::RecordFormat record_format = hosts::RecordFormat::Gif;
   std::optional<uint32_t> fps;
+  // Video: the encoder's quality, the frame height (0: the default for the aspect; also for Y4M)
+  // and the codec.
+  hosts::VideoQuality video_quality = hosts::VideoQuality::Medium;
+  int video_height = 0;
+  hosts::VideoCodec video_codec = hosts::VideoCodec::Default;
   // No recording progress line and no warnings about the show's files while it plays.
   bool quiet = false;
   // The window reloads the show when its files are written.

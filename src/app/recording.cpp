@@ -34,12 +34,15 @@ constexpr int kExitInterrupted = 128;  // plus the signal, as shells report it
 
 namespace {
 
-// What a dry run of the show tells: how long it lasts on the virtual clock, and whether it went
-// through LOOP.
+// What a dry run of the show tells: how long it lasts on the virtual clock, whether it went
+// through LOOP, and the work of its frames when they come with the changes (0 otherwise).
 struct ShowLength {
   uint64_t end_us = 0;
   bool looped = false;
+  uint64_t work = 0;
 };
+
+hosts::RecorderOptions FrameClockFor(const AppOptions& options);
 
 class PassWatcher : public runner::ShowObserver {
  public:
@@ -68,6 +71,12 @@ ShowLength DryRun(const AppOptions& options) {
   };
   InterruptWatcher interrupt_watcher;
   stack.watchers.push_back(&interrupt_watcher);
+  // The frames of a clock that follows the changes are counted as the recording will make them.
+  const hosts::RecorderOptions clock = FrameClockFor(options);
+  const bool on_change = clock.clock == hosts::RecorderOptions::Clock::OnChange;
+  hosts::FrameWork work;
+  hosts::Recorder recorder(work, clock);
+  if (on_change) stack.watchers.push_back(&recorder);
   const std::unique_ptr<hosts::TickEventsHost> host = hosts::MakeHeadlessStack(std::move(stack));
   std::ostream silent(nullptr);
   const platform::MachineOptions machine_options = MachineOptionsFor(options, silent, silent);
@@ -78,7 +87,8 @@ ShowLength DryRun(const AppOptions& options) {
   player_options.passes = options.passes.value_or(1);
   player_options.observer = &watcher;
   runner::Player(machine, player_options).Run();
-  return {machine.clock().NowMicroseconds(), watcher.looped};
+  if (on_change) recorder.Finish(machine);
+  return {machine.clock().NowMicroseconds(), watcher.looped, work.work()};
 }
 
 // Where the recording goes: a file or standard output, or for PNG frames the sink that names
@@ -108,8 +118,12 @@ Outcome<Output> OpenOutput(const AppOptions& options) {
   return output;
 }
 
+bool IsVideo(RecordFormat format) {
+  return format == RecordFormat::Mp4 || format == RecordFormat::WebM;
+}
+
 // The frame clock: a frame at every change for GIF, no closer together than its most frames a
-// second allow; a steady rate for the others.
+// second allow, and for video unless --fps asks for a steady rate; a steady rate for the others.
 hosts::RecorderOptions FrameClockFor(const AppOptions& options) {
   hosts::RecorderOptions clock;
   clock.still_us = kStillUs;
@@ -118,6 +132,9 @@ hosts::RecorderOptions FrameClockFor(const AppOptions& options) {
   if (options.record_format == RecordFormat::Gif) {
     clock.clock = hosts::RecorderOptions::Clock::OnChange;
     clock.min_interval_us = 1'000'000 / std::min(options.fps.value_or(kMostGifFps), kMostGifFps);
+  } else if (IsVideo(options.record_format) && !options.fps) {
+    clock.clock = hosts::RecorderOptions::Clock::OnChange;
+    clock.min_interval_us = 1'000'000 / kDefaultFps;
   }
   return clock;
 }
@@ -137,15 +154,17 @@ Outcome<std::unique_ptr<hosts::FrameSink>> MakeSink(const AppOptions& options, O
       break;
     }
     case RecordFormat::Y4m:
-      sink = std::make_unique<hosts::Y4mSink>(std::move(output.file),
-                                              hosts::VideoSizeFor(four_by_three), fps);
+      sink = std::make_unique<hosts::Y4mSink>(
+          std::move(output.file), hosts::VideoSizeFor(four_by_three, options.video_height), fps);
       break;
     case RecordFormat::Mp4:
     case RecordFormat::WebM: {
       hosts::VideoOptions video;
       video.format = options.record_format;
-      video.size = hosts::VideoSizeFor(four_by_three);
-      video.fps = fps;
+      video.codec = options.video_codec;
+      video.quality = options.video_quality;
+      video.size = hosts::VideoSizeFor(four_by_three, options.video_height);
+      video.frame_us = (1'000'000 + fps / 2) / fps;
       // Standard output goes to ffmpeg as it is; it writes there itself.
       if (*options.record == "-") output.file.reset();
       platform::Result<std::unique_ptr<hosts::FfmpegSink>> started =
@@ -211,12 +230,14 @@ Outcome<std::unique_ptr<Recording>> Recording::Start(const AppOptions& options, 
     }
   }
   VORTELLE_TRY_ASSIGN(recording->sink_, MakeSink(options, std::move(output), length.looped));
+  recording->work_ = std::make_unique<hosts::FrameWork>(recording->sink_.get());
   recording->recorder_ =
-      std::make_unique<hosts::Recorder>(*recording->sink_, FrameClockFor(options));
+      std::make_unique<hosts::Recorder>(*recording->work_, FrameClockFor(options));
   if (show_progress) {
     const uint64_t start_us = FrameClockFor(options).start_us;
     const uint64_t length_us = length.end_us > start_us ? length.end_us - start_us : 0;
-    recording->progress_ = std::make_unique<hosts::ProgressLine>(err, length_us + kStillUs);
+    recording->progress_ =
+        std::make_unique<hosts::ProgressLine>(err, length_us + kStillUs, length.work);
   }
   recording->out_buf_ =
       std::make_unique<ProgressStreamBuf>(to_stdout ? err.rdbuf() : out.rdbuf(), *recording);
@@ -265,7 +286,7 @@ runner::ShowObserver* Recording::Observer(runner::ShowObserver* next) {
 
 int Recording::Play(runner::Player& player, platform::Machine& machine) {
   recorder_->on_frames = [this] {
-    if (progress_) progress_->Update(recorder_->covered_us(), recorder_->frames());
+    if (progress_) progress_->Update(recorder_->covered_us(), recorder_->frames(), work_->work());
   };
   const char* const nothing_written = to_stdout_ ? "" : "; nothing was written";
   int exit_code = runner::kExitOk;

@@ -56,6 +56,7 @@ class Recording {
   std::ostream& terminal_err_;                        // the recording's own messages
   std::unique_ptr<hosts::InterruptSignals> signals_;  // first made, last gone
   std::unique_ptr<hosts::FrameSink> sink_;
+  std::unique_ptr<hosts::FrameWork> work_;  // counts the frames' work on their way to sink_
   std::unique_ptr<hosts::Recorder> recorder_;
   std::unique_ptr<hosts::ProgressLine> progress_;
   std::unique_ptr<ProgressStreamBuf> out_buf_, err_buf_;

@@ -204,6 +204,132 @@ TEST_F(Recording, VideoIsH264WithItsIndexFirstAndTheScreenshotsPictures) {
   EXPECT_EQ(y4m.output, "1280,700,yuv420p,75\n");
 }
 
+// The frames of a video in the order they show: when each starts, and whether it is a keyframe.
+struct VideoFrame {
+  double start_s = 0;
+  bool key = false;
+};
+std::vector<VideoFrame> VideoFrames(const Result& probed) {
+  std::vector<VideoFrame> frames;
+  std::istringstream lines(probed.output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.size() < 3) continue;  // a frame's side data ends its line early
+    VideoFrame frame;
+    frame.key = line.starts_with("1,");
+    frame.start_s = std::stod(line.substr(2));
+    frames.push_back(frame);
+  }
+  return frames;
+}
+
+// A reveal and a 25-second wait: a frame for each change, at the time the GIF of the same show
+// gives it, a repeat at each keyframe time (every 10 s) where nothing changed and one just before
+// the end, so that the video lasts as long as the show and its closing still. Each frame shows
+// what a screenshot at its time shows.
+TEST_F(Recording, VideoHasAFrameAtEachChangeAndAKeyframeEveryTenSeconds) {
+  dir.Write("LONG.SPT", "LOAD SUNSET.PCX 1\r\nSEND 1\r\nFADE  2\r\nDELAY 25\r\n");
+  const std::vector<uint32_t> ticks = {20, 91, 93, 95, 97, 99, 150, 500};
+  std::string screenshots;
+  for (uint32_t tick : ticks) {
+    screenshots +=
+        " --screenshot-at " + std::to_string(tick) + "=s" + std::to_string(tick) + ".png";
+  }
+  Result run = Vortelle("--record out.mp4 --aspect square" + screenshots, "LONG.SPT");
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  run = Vortelle("--record out.gif --aspect square", "LONG.SPT");
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+
+  std::vector<double> changes_s = {0};
+  std::istringstream delays(Shell("identify -format '%T\\n' " + Path("out.gif")).output);
+  for (int delay = 0; delays >> delay;) changes_s.push_back(changes_s.back() + delay / 100.0);
+  const double end_s = changes_s.back();
+  changes_s.pop_back();
+  ASSERT_GT(end_s, 30.0);
+
+  std::vector<VideoFrame> frames = VideoFrames(Shell(
+      "ffprobe -v error -show_entries frame=key_frame,pts_time -of csv=p=0 " + Path("out.mp4")));
+  ASSERT_EQ(frames.size(), changes_s.size() + 4);  // keyframe repeats at 10, 20 and 30 s; the end
+  size_t change = 0;
+  double last_key_s = 0;
+  for (const VideoFrame& frame : frames) {
+    SCOPED_TRACE(frame.start_s);
+    const bool repeat = change >= changes_s.size() || frame.start_s < changes_s[change] - 0.01;
+    if (!repeat) {
+      EXPECT_NEAR(frame.start_s, changes_s[change++], 0.01);
+    }
+    if (frame.key) last_key_s = frame.start_s;
+    EXPECT_LE(frame.start_s - last_key_s, 10.0);
+  }
+  EXPECT_EQ(change, changes_s.size());
+  EXPECT_TRUE(frames[0].key);
+  EXPECT_NEAR(std::stod(Shell("ffprobe -v error -show_entries format=duration -of csv=p=0 " +
+                              Path("out.mp4"))
+                            .output),
+              end_s, 0.01);
+
+  // Decoded in order, one picture per frame; the one on show in the middle of the tick before
+  // each screenshot, against the screenshot at twice its size.
+  const size_t frame_bytes = 1280u * 700 * 3;
+  std::string pictures = Shell("ffmpeg -v error -i " + Path("out.mp4") +
+                               " -fps_mode passthrough -f rawvideo -pix_fmt rgb24 -")
+                             .output;
+  ASSERT_EQ(pictures.size(), frames.size() * frame_bytes);
+  for (uint32_t tick : ticks) {
+    double moment_s = static_cast<double>(platform::Clock::MicrosecondsAtTick(tick - 1) +
+                                          platform::Clock::MicrosecondsAtTick(tick)) /
+                      2e6;
+    size_t shown = 0;
+    while (shown + 1 < frames.size() && frames[shown + 1].start_s <= moment_s) ++shown;
+    EXPECT_GT(Psnr(pictures.substr(shown * frame_bytes, frame_bytes),
+                   Rgb("s" + std::to_string(tick) + ".png", "-scale 200%")),
+              40.0)
+        << "tick " << tick;
+  }
+}
+
+// Each video option shows in the stream; --quality trades size for fidelity; the options go only
+// with the recordings they change.
+TEST_F(Recording, VideoOptionsShowInTheStream) {
+  struct Case {
+    const char* arguments;
+    const char* stream;
+  };
+  for (const Case& c : {Case{"--record o.mp4 --height 720", "h264,960,720\n"},
+                        Case{"--record o.mp4 --height 2160", "h264,2880,2160\n"},
+                        Case{"--record o.mp4 --aspect square --height 1080", "h264,1920,1050\n"},
+                        Case{"--record o.webm --aspect square --height 2160", "vp9,3840,2100\n"},
+                        Case{"--record o.mp4 --codec av1", "av1,1440,1080\n"},
+                        Case{"--record o.y4m --height 720", "rawvideo,960,720\n"}}) {
+    SCOPED_TRACE(c.arguments);
+    Result run = Vortelle(std::string(c.arguments) + " --max-ticks 20");
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    std::string file = std::string(c.arguments).substr(9, 6);
+    EXPECT_EQ(Shell("ffprobe -v error -show_entries stream=codec_name,width,height -of csv=p=0 " +
+                    Path(file.substr(0, file.find(' '))))
+                  .output,
+              c.stream);
+  }
+
+  std::vector<uint64_t> sizes;
+  for (const char* quality : {"high", "medium", "small"}) {
+    Result run = Vortelle(std::string("--record ") + quality + ".mp4 --quality " + quality);
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    sizes.push_back(fs::file_size(dir.path() / (std::string(quality) + ".mp4")));
+  }
+  EXPECT_GT(sizes[0], sizes[1]);
+  EXPECT_GT(sizes[1], sizes[2]);
+
+  for (const char* arguments :
+       {"--record o.gif --quality high", "--record o.y4m --codec av1",
+        "--record o.png --height 720", "--record o.mp4 --height 480",
+        "--record o.mp4 --quality best", "--record o.webm --codec vp8", "--quality small"}) {
+    Result run = Vortelle(arguments);
+    EXPECT_EQ(run.exit_code, 2) << arguments << "\n" << run.output;
+    EXPECT_TRUE(run.output.starts_with("vortelle: ")) << run.output;
+  }
+}
+
 TEST_F(Recording, TextScreensAreRecordedAsTheyLook) {
   // The Hercules message never leaves the text mode the program started in.
   Result run = Vortelle("--record herc.gif --aspect square --adapter hercules --pause-ticks 20");

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "hosts/recorder/interruption.hpp"
@@ -19,22 +21,57 @@ namespace {
 
 constexpr const char* kProgram = "ffmpeg";
 
-// The program's arguments: the Y4M stream on standard input, the encoder and its settings, the
-// colours the frames were made in, and the output.
-std::vector<std::string> Arguments(const VideoOptions& options, const std::string& output) {
-  std::vector<std::string> arguments = {
-      kProgram, "-hide_banner", "-nostdin", "-loglevel", "error",
-      "-f",     "yuv4mpegpipe", "-i",       "pipe:0",
-  };
-  if (options.format == RecordFormat::WebM) {
+// Constant quality for each codec and --quality: the encoder spends bits where the picture
+// needs them, and a still costs almost nothing. Medium keeps the frames above 40 dB PSNR against
+// the pictures they were made from (bench/README.md).
+const char* QualityFactor(const VideoOptions& options) {
+  const size_t level = static_cast<size_t>(options.quality);
+  if (options.codec == VideoCodec::Av1) return std::array{"34", "42", "50"}[level];
+  if (options.format == RecordFormat::WebM) return std::array{"24", "30", "38"}[level];
+  return std::array{"20", "24", "28"}[level];
+}
+
+// The encoder and its settings for flat colours, hard edges and long stills, where the dithered
+// pictures cost the most bits: the fast presets (VP9's real-time mode: its good-quality mode took
+// ten times as long for a file half the size), without the psychovisual tuning that takes bits
+// from flat areas for texture.
+void AddEncoder(const VideoOptions& options, std::vector<std::string>& arguments) {
+  const char* quality = QualityFactor(options);
+  if (options.codec == VideoCodec::Av1) {
+    arguments.insert(arguments.end(), {"-c:v", "libsvtav1", "-preset", "10", "-crf", quality});
+  } else if (options.format == RecordFormat::WebM) {
     arguments.insert(arguments.end(),
-                     {"-c:v", "libvpx-vp9", "-crf", "24", "-b:v", "0", "-deadline", "good",
-                      "-cpu-used", "4", "-row-mt", "1", "-pix_fmt", "yuv420p", "-f", "webm"});
+                     {"-c:v", "libvpx-vp9", "-crf", quality, "-b:v", "0", "-deadline", "realtime",
+                      "-cpu-used", "8", "-row-mt", "1", "-tile-columns", "2"});
   } else {
     arguments.insert(arguments.end(),
-                     {"-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p",
-                      "-movflags", "+faststart", "-f", "mp4"});
+                     {"-c:v", "libx264", "-preset", "superfast", "-tune", "psnr", "-crf", quality});
   }
+  arguments.insert(arguments.end(), {"-pix_fmt", "yuv420p"});
+  if (options.format == RecordFormat::WebM) {
+    arguments.insert(arguments.end(), {"-f", "webm"});
+  } else {
+    arguments.insert(arguments.end(), {"-movflags", "+faststart", "-f", "mp4"});
+  }
+}
+
+// The program's arguments: the timed frames on standard input, each encoded at its own time
+// (passed through, in the input's microseconds) and a keyframe at each keyframe time, the encoder
+// and its settings, the colours the frames were made in, and the output.
+std::vector<std::string> Arguments(const VideoOptions& options, const std::string& output) {
+  std::vector<std::string> arguments = {
+      kProgram, "-hide_banner", "-nostdin",  "-loglevel",   "error",          "-f", "matroska",
+      "-i",     "pipe:0",       "-fps_mode", "passthrough", "-enc_time_base", "-1",
+  };
+  if (options.keyframe_every_us != 0) {
+    // The frames at the keyframe times are there (the sink repeats the picture where nothing
+    // changed); the margin is for the rounding of a time in seconds.
+    char expression[64];
+    std::snprintf(expression, sizeof expression, "expr:gte(t,n_forced*%.6f-0.0005)",
+                  static_cast<double>(options.keyframe_every_us) / 1e6);
+    arguments.insert(arguments.end(), {"-force_key_frames", expression});
+  }
+  AddEncoder(options, arguments);
   // The frames were made with the BT.709 matrix in video range; say so in the stream.
   arguments.insert(arguments.end(), {"-color_range", "tv", "-colorspace", "bt709",
                                      "-color_primaries", "bt709", "-color_trc", "bt709"});
@@ -93,8 +130,11 @@ platform::Result<std::unique_ptr<FfmpegSink>> FfmpegSink::Start(
     return platform::Error{why};
   }
   sink->child_ = child;
-  sink->frames_ = std::make_unique<Y4mSink>(
-      RecordingOutput::Descriptor(pipe_fds[1], "the pipe to ffmpeg"), options.size, options.fps);
+  RawVideoTiming timing;
+  timing.frame_us = options.frame_us;
+  timing.keyframe_every_us = options.keyframe_every_us;
+  sink->frames_ = std::make_unique<RawMatroskaSink>(
+      RecordingOutput::Descriptor(pipe_fds[1], "the pipe to ffmpeg"), options.size, timing);
   return sink;
 }
 

@@ -19,8 +19,22 @@ uint64_t Microseconds(ProgressLine::Clock::duration d) {
 
 }  // namespace
 
-ProgressLine::ProgressLine(std::ostream& out, uint64_t total_us)
-    : out_(out), total_us_(total_us), start_(Clock::now()), last_draw_(start_) {}
+// What a frame costs beside what changed in it: a quarter of the screen's pixels.
+constexpr uint64_t kWorkPerFrame = uint64_t{ScreenPicture::kWidth} * ScreenPicture::kHeight / 4;
+
+void FrameWork::Frame(const ScreenPicture& picture, const PixelRect& changed, uint64_t start_us) {
+  work_ += kWorkPerFrame + static_cast<uint64_t>(changed.w) * static_cast<uint64_t>(changed.h);
+  if (next_) next_->Frame(picture, changed, start_us);
+}
+
+ProgressLine::ProgressLine(std::ostream& out, uint64_t total_us, uint64_t total_work,
+                           std::function<Clock::time_point()> now)
+    : out_(out),
+      total_us_(total_us),
+      total_work_(total_work),
+      now_(std::move(now)),
+      start_(now_()),
+      last_draw_(start_) {}
 
 std::string ProgressLine::Duration(uint64_t us) {
   uint64_t tenths = (us + 50'000) / 100'000;
@@ -44,19 +58,31 @@ std::string ProgressLine::Size(uint64_t bytes) {
   return text;
 }
 
-void ProgressLine::Update(uint64_t covered_us, uint64_t frames) {
-  Clock::time_point now = Clock::now();
+void ProgressLine::Update(uint64_t covered_us, uint64_t frames, uint64_t work) {
+  Clock::time_point now = now_();
+  uint64_t done = std::min(covered_us, total_us_);
+  // The part done: of the frames' work where it is known (an encoder's time goes with the
+  // changes, not with the length of a still), else of the emulated time.
+  double part = total_work_ > 0 ? static_cast<double>(std::min(work, total_work_)) /
+                                      static_cast<double>(total_work_)
+                : total_us_ > 0 ? static_cast<double>(done) / static_cast<double>(total_us_)
+                                : 0;
+  // The pace is measured from the first frame on: starting the encoder is no part of it.
+  if (!paced_) {
+    paced_ = true;
+    pace_from_ = now;
+    part_from_ = part;
+  }
   if (drawn_ && now - last_draw_ < kRedrawEvery) return;
   last_draw_ = now;
   drawn_ = true;
-  uint64_t done = std::min(covered_us, total_us_);
   uint64_t elapsed = Microseconds(now - start_);
   unsigned percent = total_us_ > 0 ? static_cast<unsigned>(done * 100 / total_us_) : 0;
   out_ << kLineStart << "recording " << percent << "%  " << frames << " frames  "
        << Duration(elapsed) << " elapsed";
-  if (done > 0) {
-    double left = static_cast<double>(elapsed) * static_cast<double>(total_us_ - done) /
-                  static_cast<double>(done);
+  if (part > part_from_) {
+    double left =
+        static_cast<double>(Microseconds(now - pace_from_)) * (1 - part) / (part - part_from_);
     out_ << "  " << Duration(static_cast<uint64_t>(left)) << " left";
   }
   out_ << kClearToEnd << std::flush;
@@ -64,7 +90,7 @@ void ProgressLine::Update(uint64_t covered_us, uint64_t frames) {
 
 void ProgressLine::Done(const std::string& name, uint64_t bytes, uint64_t length_us,
                         uint64_t frames) {
-  uint64_t elapsed = Microseconds(Clock::now() - start_);
+  uint64_t elapsed = Microseconds(now_() - start_);
   out_ << kLineStart << name << ": " << Size(bytes) << ", " << frames << " frames, "
        << Duration(length_us) << " long, recorded in " << Duration(elapsed) << kClearToEnd << '\n'
        << std::flush;

@@ -28,6 +28,13 @@ std::optional<RecordFormat> RecordFormatFromName(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<VideoQuality> VideoQualityFromName(std::string_view name) {
+  if (name == "high") return VideoQuality::High;
+  if (name == "medium") return VideoQuality::Medium;
+  if (name == "small") return VideoQuality::Small;
+  return std::nullopt;
+}
+
 std::optional<RecordFormat> RecordFormatFromPath(const std::filesystem::path& path) {
   std::string extension = path.extension().string();
   if (extension.size() < 2) return std::nullopt;

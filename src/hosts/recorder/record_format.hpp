@@ -18,6 +18,13 @@ constexpr uint32_t kDefaultRecordFps = 60;
 constexpr uint32_t kMostRecordFps = 240;
 constexpr uint32_t kMostGifFps = 50;
 
+// Video: the encoder's quality for the size (--quality), and the codec (--codec) where the
+// format's own (H.264 in MP4, VP9 in WebM) is not wanted.
+enum class VideoQuality { High, Medium, Small };
+enum class VideoCodec { Default, Av1 };
+inline constexpr std::string_view kVideoQualityNames[] = {"high", "medium", "small"};
+std::optional<VideoQuality> VideoQualityFromName(std::string_view name);
+
 // The formats' names, as --format takes them.
 inline constexpr std::string_view kRecordFormatNames[] = {"gif", "mp4", "webm", "y4m", "png"};
 

@@ -31,8 +31,14 @@ std::array<std::array<uint32_t, 16>, 3> PaletteSamples() {
 
 }  // namespace
 
-VideoSize VideoSizeFor(bool four_by_three) {
-  return four_by_three ? VideoSize{1440, 1080} : VideoSize{1280, 700};
+VideoSize VideoSizeFor(bool four_by_three, int height) {
+  if (four_by_three) {
+    if (height == 720) return {960, 720};
+    if (height == 2160) return {2880, 2160};
+    return {1440, 1080};
+  }
+  const int times = height == 1080 ? 3 : height == 2160 ? 6 : 2;
+  return {ScreenPicture::kWidth * times, ScreenPicture::kHeight * times};
 }
 
 VideoPicture::VideoPicture(VideoSize size) : size_(size) {

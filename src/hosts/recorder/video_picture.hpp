@@ -13,10 +13,13 @@ struct VideoSize {
   int height = 0;
 };
 
-// The size of a video frame: 1440 x 1080 for the 4:3 picture (a standard HD height), 1280 x 700
-// with square pixels (twice 640 x 350). Both scale the picture up by more than 2, so that a colour
-// detail of one pixel survives the encoder's halving of the colour resolution.
-VideoSize VideoSizeFor(bool four_by_three);
+// The heights a video may be asked for (--height), and the size of a frame for one: for the 4:3
+// picture 1440 x 1080 (the default), 960 x 720 or 2880 x 2160; with square pixels the picture
+// times a whole number that fits the height: 1280 x 700 (twice 640 x 350, the default; for 720),
+// 1920 x 1050 or 3840 x 2100. All but 960 x 720 scale the picture up by 2 or more, so that a
+// colour detail of one pixel survives the encoder's halving of the colour resolution.
+inline constexpr int kVideoHeights[] = {1080, 720, 2160};
+VideoSize VideoSizeFor(bool four_by_three, int height = 0);
 
 // The picture as a video encoder takes it: scaled up to the frame size and turned into YCbCr
 // 4:2:0 (BT.709 colours, video range 16 to 235), the three planes one after another.
