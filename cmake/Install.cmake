@@ -4,7 +4,7 @@
 # everything else only the developers need stay in the build tree.
 include(GNUInstallDirs)
 
-set(VORTELLE_USER_PROGRAMS vortelle vortelle-pcx vortelle-gfn)
+set(VORTELLE_USER_PROGRAMS vortelle vortelle-archive vortelle-pcx vortelle-gfn)
 foreach(program IN LISTS VORTELLE_USER_PROGRAMS)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
