@@ -1,7 +1,10 @@
 #include "archive/show_build.hpp"
 
+#include <minizip/zip.h>
+
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -21,6 +24,7 @@
 #include "platform/text.hpp"
 #include "runner/exit_codes.hpp"
 #include "runner/player.hpp"
+#include "runner/show_files.hpp"
 #include "runner/show_log.hpp"
 
 namespace vortelle::archive {
@@ -215,6 +219,29 @@ void WriteCheck(app::AppOptions options, const ShowRecord& record, const fs::pat
   WriteText(folder / "check.txt", text);
 }
 
+// The show as the browser player takes it: the archive as it is, or a zip of the files the
+// script reads (the script, the font, the pictures), by their paths in the show's folder.
+bool WriteShowZip(const ShowBuild& build, const fs::path& folder) {
+  std::error_code ec;
+  if (build.show.in_zip) return fs::copy_file(build.show.source, folder / "show.zip", ec);
+  const platform::Dos dos(build.show.source, platform::Dos::kDefaultFreeMemory, build.show.source);
+  const std::vector<runner::ShowFile> files = runner::ShowFiles(dos, build.show.script);
+  zipFile zip = zipOpen((folder / "show.zip").c_str(), APPEND_STATUS_CREATE);
+  if (!zip) return false;
+  bool written = true;
+  for (const runner::ShowFile& file : files) {
+    std::ifstream in(file.path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string name = file.path.lexically_relative(dos.Root()).generic_string();
+    written = written && zipOpenNewFileInZip(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0,
+                                             nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION) == ZIP_OK;
+    written = written &&
+              zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size())) == ZIP_OK;
+    written = written && zipCloseFileInZip(zip) == ZIP_OK;
+  }
+  return zipClose(zip, nullptr) == ZIP_OK && written;
+}
+
 bool Interrupted(const PlayedShow& played) { return played.exit_code > kInterrupted; }
 
 }  // namespace
@@ -255,6 +282,7 @@ int BuildShow(const ShowBuild& build) {
     for (const std::string& line : Lines(played->messages)) record.warnings.push_back(line);
   }
   WritePictures(*played, folder, record);
+  if (!WriteShowZip(build, folder)) record.warnings.push_back("show.zip could not be written");
   if (Wants(build, "mp4") && !record.failed) {
     app::Outcome<PlayedShow> video = Play(*options, folder / "show.mp4", hosts::RecordFormat::Mp4);
     if (video && Interrupted(*video)) return video->exit_code;
