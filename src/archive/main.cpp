@@ -82,10 +82,14 @@ int main(int argc, char** argv) {
     build_command->add_option("--formats", formats, "videos to make: gif, mp4, both or none");
     build_command->add_option("--shard", shard, "K/N: build only the shows K, K + N, K + 2N, ...");
 
-    fs::path index_site;
+    fs::path index_site, player;
     CLI::App* index_command = app.add_subcommand("index", "write the site's index and pages");
     index_command->add_option("SITE", index_site, "the folder of the site")
         ->required()
+        ->check(CLI::ExistingDirectory);
+    index_command
+        ->add_option("--player", player,
+                     "copy the browser player (vortelle.js, vortelle.wasm) from this folder")
         ->check(CLI::ExistingDirectory);
 
     // One show, in a process of its own: what `build` runs for each.
@@ -116,7 +120,7 @@ int main(int argc, char** argv) {
       build.worker = SelfPath(argv[0]);
       return BuildSite(build, std::cerr);
     }
-    if (*index_command) return IndexSite(index_site, std::cerr);
+    if (*index_command) return IndexSite(index_site, player, std::cerr);
     one.show.in_zip = zip == "1";
     one.formats = SplitFormats(show_formats);
     return BuildShow(one);

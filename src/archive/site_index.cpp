@@ -257,9 +257,20 @@ std::string ShowPage(const json& record, const fs::path& folder) {
 
 }  // namespace
 
-int IndexSite(const fs::path& site, std::ostream& err) {
+int IndexSite(const fs::path& site, const fs::path& player, std::ostream& err) {
   const std::vector<json> records = ReadRecords(site);
   bool written = true;
+  if (!player.empty()) {
+    for (const char* file : {"vortelle.js", "vortelle.wasm"}) {
+      std::error_code ec;
+      fs::copy_file(player / file, site / file, fs::copy_options::overwrite_existing, ec);
+      if (ec) {
+        err << "vortelle-archive: --player: cannot copy " << (player / file).string() << ": "
+            << ec.message() << '\n';
+        written = false;
+      }
+    }
+  }
   for (const json& record : records) {
     const fs::path folder = site / record.value("site_name", "");
     written = WriteAtomically(folder / "index.html", ShowPage(record, folder)) && written;
