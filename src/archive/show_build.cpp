@@ -164,7 +164,9 @@ std::optional<std::string> FailureOf(const PlayedShow& played) {
   }
   if (played.exit_code == runner::kExitOk) return std::nullopt;
   std::string why = played.how;
-  for (const std::string& line : Lines(played.messages)) why += "\n" + line;
+  for (const std::string& line : Lines(played.messages)) {
+    if (line != played.how) why += "\n" + line;
+  }
   return why;
 }
 

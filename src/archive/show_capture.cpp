@@ -20,9 +20,16 @@ std::vector<uint8_t> FrontPageColours(const platform::VideoAdapter& video) {
   hosts::RenderPage(video, platform::kFrontPage, argb.data(), hosts::kFrameWidth);
   const auto& palette = hosts::PaletteArgb();
   std::vector<uint8_t> colours(argb.size());
+  // Pixels come in runs of one colour, so the last one found is looked at first.
+  uint32_t last_argb = palette[0];
+  uint8_t last_colour = 0;
   for (size_t i = 0; i < argb.size(); ++i) {
-    colours[i] =
-        static_cast<uint8_t>(std::find(palette.begin(), palette.end(), argb[i]) - palette.begin());
+    if (argb[i] != last_argb) {
+      last_argb = argb[i];
+      last_colour = static_cast<uint8_t>(std::find(palette.begin(), palette.end(), last_argb) -
+                                         palette.begin());
+    }
+    colours[i] = last_colour;
   }
   return colours;
 }

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <thread>
 
 #include "archive/show_finder.hpp"
@@ -237,7 +238,7 @@ std::vector<Running> Pending(const SiteBuildOptions& options, Progress* progress
   for (size_t i = 0; i < shows.size(); ++i) {
     if (static_cast<int>(i % static_cast<size_t>(options.shards)) != options.shard - 1) continue;
     const FoundShow& show = shows[i];
-    const std::string checksum = show.refused.empty() ? SourceChecksum(show) : "";
+    const std::string checksum = SourceChecksum(show);
     if (!NeedsBuild(options.site / show.site_name, checksum, options.formats)) {
       if (progress) progress->Skipped();
       continue;
@@ -246,6 +247,23 @@ std::vector<Running> Pending(const SiteBuildOptions& options, Progress* progress
     pending.push_back({show, checksum, folder, fs::path(folder.string() + ".txt"), {}});
   }
   return pending;
+}
+
+// After a build of the whole tree, the folders of shows that are no longer in it go: those
+// whose show.json names a show that was not found.
+void RemoveGoneShows(const fs::path& site, const std::vector<FoundShow>& shows) {
+  std::set<std::string> found;
+  for (const FoundShow& show : shows) found.insert(show.site_name);
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::directory_iterator(site, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.front() == '.' || found.count(name) > 0) continue;
+    std::ifstream in(entry.path() / "show.json");
+    const nlohmann::json record = nlohmann::json::parse(in, nullptr, false);
+    if (!record.is_object() || record.value("site_name", "") != name) continue;
+    std::error_code remove_ec;
+    fs::remove_all(entry.path(), remove_ec);
+  }
 }
 
 size_t ShardSize(const SiteBuildOptions& options, size_t shows) {
@@ -263,7 +281,8 @@ bool Finish(const SiteBuildOptions& options, const Running& job, int status, Pro
   const bool interrupted =
       (signalled && (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGTERM)) ||
       code > kInterrupted;
-  if (interrupted || g_signal != 0) {
+  // A show that completed as the signal came is kept; one the signal cut short is not.
+  if (interrupted || (g_signal != 0 && (signalled || code != 0))) {
     fs::remove_all(job.folder, ec);
     fs::remove(job.messages, ec);
     return false;
@@ -328,6 +347,7 @@ int BuildSite(const SiteBuildOptions& options, std::ostream& err) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  if (g_signal == 0 && options.shards == 1) RemoveGoneShows(options.site, shows);
   if (g_signal != 0) {
     err << "\nvortelle-archive: interrupted; every show built so far is in place\n";
     return kInterrupted + g_signal;

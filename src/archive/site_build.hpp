@@ -24,7 +24,8 @@ struct SiteBuildOptions {
 // each in a child process into a hidden folder of the site that is renamed into place when
 // complete. A show that fails, or whose build crashes, gets its folder all the same. Ctrl+C or a
 // termination request stops the children, removes their unfinished folders and returns 130 or
-// 143; otherwise 0 when every show built and played, 1 when one failed.
+// 143; otherwise 0 when every show built and played, 1 when one failed. A build of the whole
+// tree (no shards) also removes the folders of shows that are no longer there.
 int BuildSite(const SiteBuildOptions& options, std::ostream& err);
 
 // Whether a show's folder needs a new build: its show.json names another checksum, another

@@ -56,7 +56,7 @@ const char* kHarbour =
     "FPRNT \"at night\"\r\nDELAY 1\r\nCLR 1,0\r\n";
 
 // The tree: folders, a zip holding two shows, a show whose picture is missing, one that loops,
-// and a zip that is no archive at all.
+// a zip that is no archive at all and a show without its font.
 void MakeShows(const fs::path& shows) {
   Copy(shows / "harbour", {"SUNSET.PCX", "HELV12.GFN"});
   Write(shows / "harbour" / "HARBOUR.SPT", kHarbour);
@@ -71,6 +71,7 @@ void MakeShows(const fs::path& shows) {
              Entry("pair/ONE.SPT", "LOAD GRID.PCX 1\r\nSEND 1\r\nFADE  3\r\nDELAY 1\r\n"),
              Entry("pair/TWO.SPT", "FPRNT \"second of two\"\r\nDELAY 1\r\n")}));
   Write(shows / "disks" / "damaged.zip", "PK\x03\x04 this is no archive");
+  Write(shows / "nofont" / "NOFONT.SPT", "FPRNT \"hello\"\r\nDELAY 1\r\n");
 }
 
 const std::vector<std::string> kSiteNames = {"broken--BROKEN",
@@ -78,7 +79,8 @@ const std::vector<std::string> kSiteNames = {"broken--BROKEN",
                                              "disks--pair.zip--pair--ONE",
                                              "disks--pair.zip--pair--TWO",
                                              "harbour--HARBOUR",
-                                             "looping--AGAIN"};
+                                             "looping--AGAIN",
+                                             "nofont--NOFONT"};
 
 testing::ToolRun Archive(const fs::path& dir, const std::vector<std::string>& arguments) {
   return RunProgram(dir, kArchive, arguments);
@@ -139,7 +141,7 @@ class ArchiveTest : public ::testing::Test {
     const testing::ToolRun built = Archive(dir_.path(), {"build", shows_, site_, "-j", "2"});
     // A failed show makes the exit code 1, never a stopped build.
     ASSERT_EQ(built.exit_code, 1) << built.errors;
-    ASSERT_NE(built.errors.find("4 built, 2 failed, 0 up to date"), std::string::npos)
+    ASSERT_NE(built.errors.find("4 built, 3 failed, 0 up to date"), std::string::npos)
         << built.errors;
   }
   json Record(const std::string& name) { return ReadJson(site_ / name / "show.json"); }
@@ -183,6 +185,8 @@ TEST_F(ArchiveTest, EveryShowGetsItsFolderAndRecord) {
   EXPECT_NE(broken["error"].get<std::string>().find("MISSING.PCX"), std::string::npos)
       << broken["error"];
   EXPECT_TRUE(fs::exists(site_ / "broken--BROKEN" / "last.png"));
+  EXPECT_NE(Record("nofont--NOFONT")["error"].get<std::string>().find("HELV12.GFN"),
+            std::string::npos);
   const json damaged = Record("disks--damaged.zip");
   EXPECT_EQ(damaged["status"], "failed");
   EXPECT_FALSE(damaged["error"].get<std::string>().empty());
@@ -245,15 +249,18 @@ TEST_F(ArchiveTest, PosterIsTheFirstRevealedPictureAsScreenshotAtTakesIt) {
 TEST_F(ArchiveTest, ReRunSkipsWhatIsUnchangedAndRebuildsWhatChanged) {
   const auto before = Contents(site_);
   testing::ToolRun again = Archive(dir_.path(), {"build", shows_, site_});
-  EXPECT_NE(again.errors.find("0 built, 0 failed, 6 up to date"), std::string::npos)
+  EXPECT_NE(again.errors.find("0 built, 0 failed, 7 up to date"), std::string::npos)
       << again.errors;
   EXPECT_EQ(Contents(site_), before);
 
+  // A show changed is built again; one taken away leaves the site.
   Write(shows_ / "harbour" / "HARBOUR.SPT", std::string(kHarbour) + "PRINT \"one more\"\r\n");
+  fs::remove_all(shows_ / "looping");
   again = Archive(dir_.path(), {"build", shows_, site_});
   EXPECT_NE(again.errors.find("1 built, 0 failed, 5 up to date"), std::string::npos)
       << again.errors;
   EXPECT_EQ(Record("harbour--HARBOUR")["texts"].size(), 3u);
+  EXPECT_FALSE(fs::exists(site_ / "looping--AGAIN"));
   // Asking for other formats is a change too.
   again = Archive(dir_.path(), {"build", shows_, site_, "--formats", "none", "--shard", "1/3"});
   EXPECT_NE(again.errors.find("1 built, 1 failed, 0 up to date"), std::string::npos)
