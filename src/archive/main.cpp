@@ -117,6 +117,12 @@ int main(int argc, char** argv) {
         }
       }
       if (const int wrong = ParseShard(shard, build)) return wrong;
+      std::error_code ec;
+      if (fs::weakly_canonical(build.site, ec) == fs::weakly_canonical(build.shows, ec)) {
+        std::cerr << "vortelle-archive: the site cannot be the folder of shows itself; give it a "
+                     "folder of its own\n";
+        return 2;
+      }
       build.worker = SelfPath(argv[0]);
       return BuildSite(build, std::cerr);
     }
