@@ -172,8 +172,8 @@ class Progress {
     const size_t left = total_ - finished - skipped_;
     std::string eta = "?";
     if (finished > 0) {
-      const auto each = std::chrono::duration_cast<std::chrono::seconds>(busy_).count() /
-                        static_cast<double>(finished);
+      const auto each =
+          std::chrono::duration<double>(busy_).count() / static_cast<double>(finished);
       const long seconds = static_cast<long>(each * static_cast<double>(left) / jobs_);
       eta = std::to_string(seconds / 60) + ":" + (seconds % 60 < 10 ? "0" : "") +
             std::to_string(seconds % 60);
