@@ -109,7 +109,7 @@ std::string SiteName(const std::string& id) {
   // A hidden name, or one that holds "--" of its own, could be read back otherwise.
   if (name.empty() || name.front() == '.' || natural.find("--") != std::string::npos) lost = true;
   if (!name.empty() && name.front() == '.') name.front() = '_';
-  if (lost) name += "-" + Sha256Hex(id).substr(0, 8);
+  if (lost) name.append("-").append(Sha256Hex(id), 0, 8);
   return name;
 }
 

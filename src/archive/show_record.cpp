@@ -110,8 +110,9 @@ std::string WebVtt(const ShowRecord& record) {
     const uint32_t start = record.texts[i].tick;
     uint32_t end = i + 1 < record.texts.size() ? record.texts[i + 1].tick : record.length_ticks;
     end = std::max(end, start + kShortestCueTicks);
-    vtt += "\n" + std::to_string(i + 1) + "\n" + VttTime(start) + " --> " + VttTime(end) + "\n" +
-           VttText(Trimmed(record.texts[i].text)) + "\n";
+    vtt.append("\n").append(std::to_string(i + 1)).append("\n");
+    vtt.append(VttTime(start)).append(" --> ").append(VttTime(end)).append("\n");
+    vtt.append(VttText(Trimmed(record.texts[i].text))).append("\n");
   }
   return vtt;
 }

@@ -147,7 +147,7 @@ json SearchData(const std::vector<json>& records) {
   for (const json& record : records) {
     std::string words = record.value("name", "") + "\n" + record.value("id", "");
     for (const json& text : record.value("texts", json::array())) {
-      words += "\n" + text.value("text", "");
+      words.append("\n").append(text.value("text", ""));
     }
     data.push_back({{"id", record.value("site_name", "")}, {"words", words}});
   }
