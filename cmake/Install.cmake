@@ -4,7 +4,7 @@
 # everything else only the developers need stay in the build tree.
 include(GNUInstallDirs)
 
-set(VORTELLE_USER_PROGRAMS vortelle vortelle-pcx vortelle-gfn)
+set(VORTELLE_USER_PROGRAMS vortelle vortelle-archive vortelle-pcx vortelle-gfn)
 foreach(program IN LISTS VORTELLE_USER_PROGRAMS)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -25,7 +25,7 @@ if(TARGET vortelle)
 endif()
 
 # Manual pages, written in roff and installed compressed as Debian does.
-set(VORTELLE_MAN_PAGES vortelle.1 vortelle-pcx.1 vortelle-gfn.1 vortelle-script.5)
+set(VORTELLE_MAN_PAGES vortelle.1 vortelle-archive.1 vortelle-pcx.1 vortelle-gfn.1 vortelle-script.5)
 find_program(GZIP_EXECUTABLE gzip)
 foreach(page IN LISTS VORTELLE_MAN_PAGES)
   set(source ${PROJECT_SOURCE_DIR}/doc/man/${page})
@@ -68,5 +68,6 @@ if(VORTELLE_TESTS AND TARGET vortelle)
   add_test(NAME man_pages
            COMMAND ${PROJECT_SOURCE_DIR}/tests/man/check-man-pages ${PROJECT_SOURCE_DIR}/doc/man
                    "vortelle=$<TARGET_FILE:vortelle>" "vortelle-pcx=$<TARGET_FILE:vortelle-pcx>"
-                   "vortelle-gfn=$<TARGET_FILE:vortelle-gfn>")
+                   "vortelle-gfn=$<TARGET_FILE:vortelle-gfn>"
+                   "vortelle-archive=$<TARGET_FILE:vortelle-archive>")
 endif()

@@ -29,9 +29,10 @@ Shows play on an emulated EGA/VGA PC in 640 x 350 pixels and 16 colours:
 in a window in real time, or headless on a virtual clock for tests and
 exports: PNG screenshots, and recordings to animated GIF, numbered PNG
 frames, Y4M and, through ffmpeg, MP4 and WebM video. The package has a
-demo show (vortelle --demo) and two tools for authors: vortelle-pcx, which
+demo show (vortelle --demo), two tools for authors: vortelle-pcx, which
 turns a PNG, JPEG, GIF, BMP or WebP picture into a picture for a show, and
 vortelle-gfn, which builds a show's stroke font from a bitmap or TrueType
-font.]])
+font, and vortelle-archive, which turns a tree of shows into a static site
+with posters, contact sheets, transcripts and a catalogue.]])
 
 include(CPack)
