@@ -203,7 +203,6 @@ void WriteRecord(const fs::path& folder, ShowRecord& record) {
   fs::rename(folder / "show.json.part", folder / "show.json");
 }
 
-// The check report, as `vortelle --check --run` writes it.
 // The check report, as `vortelle --check --run` writes it, with the show's folder named as the
 // tree names it rather than where the tree lay on the machine that built the site.
 void WriteCheck(app::AppOptions options, const ShowRecord& record, const fs::path& folder) {
