@@ -770,6 +770,43 @@ class VortellePlayer extends HTMLElement {
     return us;
   }
 
+  // The module's calls to the page about seeking, for the show of `current`.
+  SeekHooks(current) {
+    return {
+      vortellePaused: false,
+      vortelleRate: this.rate,
+      vortelleLength: (us) => { if (current()) this.lengthUs = us; },
+      vortelleChapter: (us, line, text) => { if (current()) this.chapters.push({ us, line, text }); },
+      vortellePosition: (us) => {
+        if (!current()) return;
+        this.positionUs = us;
+        if (!this.dragging) this.ShowPosition(us);
+      },
+      vortellePausedChanged: () => { if (current()) this.SetPaused(true); },
+      vortelleArrived: (us) => {
+        if (!current()) return;
+        this.positionUs = us;
+        this.UpdateBar();
+        const ms = performance.now() - this.seekStartedMs;
+        this.dispatchEvent(new CustomEvent('vortelle-seeked', { detail: { us, ms } }));
+      },
+    };
+  }
+
+  // The length and the chapters for the bar, from a dry run of the show on the virtual clock.
+  MapShow(module, directory, script) {
+    const started = performance.now();
+    try {
+      module.ccall('vortelle_map', null, ['string', 'string'], [directory, script]);
+      this.mapMs = performance.now() - started;
+    } catch (error) {
+      console.warn(`vortelle: the show's length and chapters are not known (${error.message || error})`);
+    }
+    this.ShowChapters();
+    this.UpdateBar();
+    this.bar.hidden = false;
+  }
+
   async Play(files, scriptPath, startUs = this.StartAttributeUs()) {
     this.Stop();
     const generation = this.generation;
@@ -800,23 +837,7 @@ class VortellePlayer extends HTMLElement {
           if (generation === this.generation) this.ShowFrame(rgba, pointerShown);
         },
         vortelleToggleFullscreen: () => this.ToggleFullscreen(),
-        vortellePaused: false,
-        vortelleRate: this.rate,
-        vortelleLength: (us) => { if (current()) this.lengthUs = us; },
-        vortelleChapter: (us, line, text) => { if (current()) this.chapters.push({ us, line, text }); },
-        vortellePosition: (us) => {
-          if (!current()) return;
-          this.positionUs = us;
-          if (!this.dragging) this.ShowPosition(us);
-        },
-        vortellePausedChanged: () => { if (current()) this.SetPaused(true); },
-        vortelleArrived: (us) => {
-          if (!current()) return;
-          this.positionUs = us;
-          this.UpdateBar();
-          const ms = performance.now() - this.seekStartedMs;
-          this.dispatchEvent(new CustomEvent('vortelle-seeked', { detail: { us, ms } }));
-        },
+        ...this.SeekHooks(current),
         vortelleFinished: (exitCode, how, figures) => {
           if (generation === this.generation) this.Finished(exitCode, how, figures, frameTick);
         },
@@ -832,19 +853,7 @@ class VortellePlayer extends HTMLElement {
       return;
     }
     const directory = `/show/${DirName(scriptPath)}`;
-    if (frameTick < 0) {
-      // The length and the chapters, from a dry run of the show on the virtual clock.
-      const mapStarted = performance.now();
-      try {
-        module.ccall('vortelle_map', null, ['string', 'string'], [directory, BaseName(scriptPath)]);
-        this.mapMs = performance.now() - mapStarted;
-      } catch (error) {
-        console.warn(`vortelle: the show's length and chapters are not known (${error.message || error})`);
-      }
-      this.ShowChapters();
-      this.UpdateBar();
-      this.bar.hidden = false;
-    }
+    if (frameTick < 0) this.MapShow(module, directory, BaseName(scriptPath));
     this.run = { module, generation };
     this.SetState('playing', '');
     if (frameTick < 0 && (document.activeElement === document.body || !document.activeElement)) {
