@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <iostream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "hosts/headless/headless_stack.hpp"
 #include "hosts/tick_events_host.hpp"
+#include "hosts/unless_replaying.hpp"
 #include "hosts/web/canvas_frame.hpp"
 #include "hosts/web/web_host.hpp"
 #include "hosts/web/web_page.hpp"
@@ -147,7 +149,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE int vortelle_play(const char* directory, const c
   runner::PlayerOptions player_options;
   player_options.command_tail = script;
   player_options.passes = virtual_clock ? 1 : 0;
-  if (web_host) return PlayOnWebHost(*host, *web_host, machine_options, player_options);
+  if (web_host) {
+    // A seek's replay says nothing on the console.
+    hosts::UnlessReplaying out(*host, std::cout);
+    hosts::UnlessReplaying err(*host, std::cerr);
+    std::ostream out_stream(&out);
+    std::ostream err_stream(&err);
+    machine_options.out = &out_stream;
+    machine_options.err = &err_stream;
+    return PlayOnWebHost(*host, *web_host, machine_options, player_options);
+  }
 
   platform::Machine machine(*host, machine_options);
   runner::Player player(machine, player_options);
