@@ -384,11 +384,17 @@ class VortellePlayer extends HTMLElement {
     this.ShowPosition(this.positionUs);
   }
 
+  // Only what changed is written: the page is not laid out or painted again for nothing while
+  // the show waits.
   ShowPosition(us) {
     const length = Math.max(this.lengthUs, us);
-    this.time.textContent = `${FormatMoment(us)} / ${FormatMoment(this.lengthUs)}`;
-    this.played.style.width = length ? `${(100 * us) / length}%` : '0';
-    this.track.setAttribute('aria-valuetext', this.time.textContent);
+    const time = `${FormatMoment(us)} / ${FormatMoment(this.lengthUs)}`;
+    if (this.time.textContent !== time) {
+      this.time.textContent = time;
+      this.track.setAttribute('aria-valuetext', time);
+    }
+    const width = length ? `${Math.round((1000 * us) / length) / 10}%` : '0';
+    if (this.played.style.width !== width) this.played.style.width = width;
   }
 
   // A mark on the seek bar for each chapter; its tooltip is the line as the script has it.
@@ -459,7 +465,10 @@ class VortellePlayer extends HTMLElement {
 
   SetPaused(paused) {
     this.paused = paused;
-    if (this.run) this.run.module.vortellePaused = paused;
+    if (this.run) {
+      this.run.module.vortellePaused = paused;
+      if (this.run.module.vortelleWake) this.run.module.vortelleWake();
+    }
     this.UpdateBar();
   }
 

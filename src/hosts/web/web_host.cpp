@@ -23,12 +23,12 @@ constexpr uint64_t kYieldUs = 50'000;
 // A replay gives the page its turn (a stop, another seek) this often.
 constexpr uint64_t kReplayYieldUs = 50'000;
 // The page is told where the show stands this often while it plays.
-constexpr uint64_t kPositionUs = 100'000;
+constexpr uint64_t kPositionUs = 250'000;
 // The speeds the page may ask for.
 constexpr double kSlowestRate = 0.25;
 constexpr double kFastestRate = 8.0;
-// While the show is held, the page is looked at this often.
-constexpr int kPausedWaitMs = 50;
+// While the show is held, the page is looked at this often (a resume or a seek wakes it at once).
+constexpr int kPausedWaitMs = 100;
 
 uint16_t ButtonBit(unsigned short dom_button) {
   switch (dom_button) {
