@@ -195,8 +195,9 @@ vortelle-player .vortelle-track { position: relative; flex: 1; height: 18px; cur
   touch-action: none; }
 vortelle-player .vortelle-track::before { content: ""; position: absolute; left: 0; right: 0;
   top: 7px; height: 4px; border-radius: 2px; background: #777; }
-vortelle-player .vortelle-played { position: absolute; left: 0; top: 7px; height: 4px;
-  border-radius: 2px; background: #5555ff; pointer-events: none; }
+vortelle-player .vortelle-played { position: absolute; left: 0; top: 7px; height: 4px; width: 100%;
+  background: #5555ff; pointer-events: none; transform-origin: left; transform: scaleX(0);
+  will-change: transform; }
 vortelle-player .vortelle-mark { position: absolute; top: 3px; width: 2px; height: 12px;
   margin-left: -1px; background: #ffff55; }
 `;
@@ -393,8 +394,9 @@ class VortellePlayer extends HTMLElement {
       this.time.textContent = time;
       this.track.setAttribute('aria-valuetext', time);
     }
-    const width = length ? `${Math.round((1000 * us) / length) / 10}%` : '0';
-    if (this.played.style.width !== width) this.played.style.width = width;
+    // A transform of its own layer: the browser moves it without painting the page again.
+    const played = `scaleX(${length ? Math.round((1000 * us) / length) / 1000 : 0})`;
+    if (this.played.style.transform !== played) this.played.style.transform = played;
   }
 
   // A mark on the seek bar for each chapter; its tooltip is the line as the script has it.
