@@ -9,8 +9,16 @@
 // Attributes: `show` (the URL of a zip of the show's folder, or of its script with its files
 // beside it), `script` (which script of a zip to play), `aspect` ("4:3", the default, or
 // "square" for one pixel per pixel), `frame-tick` (the test hook: the show runs headless on the
-// virtual clock and the canvas keeps the screen of that tick, as --screenshot-at takes it).
+// virtual clock and the canvas keeps the screen of that tick, as --screenshot-at takes it),
+// `start` (a moment to open the show at: seconds such as 83 or 83.5, or m:ss such as 1:23; the
+// show before it is played unseen on the virtual clock at free speed).
 // The element's data-state says what it is doing: loading, choosing, playing, ended or error.
+//
+// Under the canvas: play/pause, the position and length, a seek bar with a mark for each chapter
+// (each FADE and CLR line), the speed and "copy link to this moment". With the focus, as in the
+// window: Pause or Ctrl+P holds the show, Ctrl+Left/Right seek 5 s, Ctrl+Home to the start,
+// Ctrl+PgUp/PgDn to the chapters, Ctrl+, and Ctrl+. a tick while paused, Ctrl+[ and Ctrl+] the
+// speed. The element fires vortelle-seeked ({ us, ms }) when a seek has reached its moment.
 
 const kWidth = 640;
 const kHeight = 350;
@@ -45,6 +53,47 @@ function SafePath(name) {
     parts.push(part);
   }
   return parts.length ? parts.join('/') : null;
+}
+
+// The PC timer's 1193182 ticks take exactly 65,536 seconds.
+const kTimerHz = 1193182n;
+const kMicrosecondsPerCycle = 65536000000n;
+const kSeekStepUs = 5000000;
+// Within this of a chapter's start, "previous chapter" goes to the one before.
+const kChapterGraceUs = 2000000;
+const kRates = [0.25, 0.5, 1, 2, 4, 8];
+
+function TicksAt(us) {
+  const whole = BigInt(Math.floor(us));
+  return Number((whole / kMicrosecondsPerCycle) * kTimerHz +
+    ((whole % kMicrosecondsPerCycle) * kTimerHz) / kMicrosecondsPerCycle);
+}
+
+function MicrosecondsAtTick(tick) {
+  const t = BigInt(tick);
+  return Number((t / kTimerHz) * kMicrosecondsPerCycle +
+    ((t % kTimerHz) * kMicrosecondsPerCycle + kTimerHz - 1n) / kTimerHz);
+}
+
+// A moment as a link or the `start` attribute gives it: seconds (83, 83.5) or m:ss (1:23,
+// 1:23.5), at most a day. Microseconds, or null for anything else.
+function ParseMoment(text) {
+  const match = /^(?:(\d+):(?=\d\d))?(\d+(?:\.\d*)?|\.\d+)$/.exec(String(text).trim());
+  if (!match) return null;
+  const seconds = Number(match[1] || 0) * 60 + Number(match[2]);
+  if (match[1] !== undefined && Number(match[2]) >= 60) return null;
+  if (!(seconds <= 86400)) return null;
+  return Math.round(seconds * 1e6);
+}
+
+// m:ss for the position and the length; with tenths for a link, so that it comes back to the
+// same screen.
+function FormatMoment(us, tenths) {
+  const total = tenths ? Math.floor(us / 100000) / 10 : Math.floor(us / 1e6);
+  const minutes = Math.floor(total / 60);
+  let seconds = (total - minutes * 60).toFixed(tenths ? 1 : 0);
+  if (seconds.endsWith('.0')) seconds = seconds.slice(0, -2);
+  return `${minutes}:${Number(seconds) < 10 ? '0' : ''}${seconds}`;
 }
 
 function IsScript(path) { return /\.spt$/i.test(path); }
@@ -135,6 +184,22 @@ vortelle-player:fullscreen .vortelle-screen {
   width: min(100vw, calc(100vh * var(--vortelle-aspect))); }
 vortelle-player:fullscreen .vortelle-message, vortelle-player:fullscreen .vortelle-scripts {
   position: absolute; bottom: 0; }
+vortelle-player .vortelle-bar { display: flex; align-items: center; gap: 8px; padding: 4px 0; }
+vortelle-player .vortelle-bar[hidden] { display: none; }
+vortelle-player:fullscreen .vortelle-bar { width: min(100vw, calc(100vh * var(--vortelle-aspect))); }
+vortelle-player .vortelle-bar button, vortelle-player .vortelle-bar select { font: inherit;
+  cursor: pointer; }
+vortelle-player .vortelle-play { min-width: 2.4em; }
+vortelle-player .vortelle-time { font-variant-numeric: tabular-nums; white-space: nowrap; }
+vortelle-player .vortelle-track { position: relative; flex: 1; height: 18px; cursor: pointer;
+  touch-action: none; }
+vortelle-player .vortelle-track::before { content: ""; position: absolute; left: 0; right: 0;
+  top: 7px; height: 4px; border-radius: 2px; background: #777; }
+vortelle-player .vortelle-played { position: absolute; left: 0; top: 7px; height: 4px; width: 100%;
+  background: #5555ff; pointer-events: none; transform-origin: left; transform: scaleX(0);
+  will-change: transform; }
+vortelle-player .vortelle-mark { position: absolute; top: 3px; width: 2px; height: 12px;
+  margin-left: -1px; background: #ffff55; }
 `;
 
 // Four corners, drawn rather than taken from a font that may not have the sign.
@@ -152,6 +217,11 @@ class VortellePlayer extends HTMLElement {
     this.run = null;  // the show playing: { module, generation }
     this.generation = 0;
     this.lastShow = null;  // { files, script } to play again
+    this.lengthUs = 0;
+    this.positionUs = 0;
+    this.chapters = [];  // { us, line, text }, in order
+    this.paused = false;
+    this.rate = 1;
   }
 
   connectedCallback() {
@@ -199,7 +269,8 @@ class VortellePlayer extends HTMLElement {
     this.message.setAttribute('role', 'status');
     this.scripts = document.createElement('div');
     this.scripts.className = 'vortelle-scripts';
-    this.append(this.screen, this.message, this.scripts);
+    this.BuildBar();
+    this.append(this.screen, this.bar, this.message, this.scripts);
 
     // The picture as the adapter shows it, 640 x 350, drawn onto the canvas at its own size.
     this.frame = document.createElement('canvas');
@@ -228,6 +299,12 @@ class VortellePlayer extends HTMLElement {
     this.addEventListener('keydown', (event) => {
       if (event.target === this && event.key === ' ') event.preventDefault();
     });
+    // The player's own keys, before the show's listener sees them.
+    this.addEventListener('keydown', (event) => {
+      if (!this.PlayerKey(event)) return;
+      event.preventDefault();
+      event.stopImmediatePropagation();
+    }, true);
     this.addEventListener('dragover', (event) => { event.preventDefault(); });
     this.addEventListener('drop', (event) => {
       // The page around may listen for drops too: a drop it sees prevented is taken.
@@ -237,6 +314,186 @@ class VortellePlayer extends HTMLElement {
     });
     new ResizeObserver((entries) => this.Resize(entries[0])).observe(this.canvas);
     this.ApplyAspect();
+  }
+
+  // The bar under the canvas. Its controls keep the focus on the player (a click on them does not
+  // take it), so that the keys go on going to the show.
+  BuildBar() {
+    const button = (className, text, title, action) => {
+      const element = document.createElement('button');
+      element.type = 'button';
+      element.className = className;
+      element.tabIndex = -1;
+      element.textContent = text;
+      element.title = title;
+      element.addEventListener('click', action);
+      return element;
+    };
+    this.bar = document.createElement('div');
+    this.bar.className = 'vortelle-bar';
+    this.bar.hidden = true;
+    this.playButton = button('vortelle-play', '', '', () => this.SetPaused(!this.paused));
+    this.time = document.createElement('span');
+    this.time.className = 'vortelle-time';
+    this.track = document.createElement('div');
+    this.track.className = 'vortelle-track';
+    this.track.setAttribute('role', 'slider');
+    this.track.setAttribute('aria-label', 'Position');
+    this.played = document.createElement('div');
+    this.played.className = 'vortelle-played';
+    this.marks = document.createElement('div');
+    this.track.append(this.played, this.marks);
+    this.speed = document.createElement('select');
+    this.speed.className = 'vortelle-speed';
+    this.speed.tabIndex = -1;
+    this.speed.title = 'Speed (Ctrl+[ and Ctrl+])';
+    for (const rate of kRates) this.speed.add(new Option(`${rate}\u00d7`, String(rate), rate === 1, rate === 1));
+    this.speed.addEventListener('change', () => { this.SetRate(Number(this.speed.value)); this.focus(); });
+    this.linkButton = button('vortelle-link', 'Copy link', 'Copy a link to this moment', () => this.CopyLink());
+    this.bar.append(this.playButton, this.time, this.track, this.speed, this.linkButton);
+    this.bar.addEventListener('mousedown', (event) => {
+      if (event.target !== this.speed) event.preventDefault();
+    });
+    const momentAt = (event) => {
+      const box = this.track.getBoundingClientRect();
+      return Math.round(Math.min(Math.max((event.clientX - box.left) / box.width, 0), 1) * this.lengthUs);
+    };
+    // Dragging shows the moment; letting go seeks there.
+    this.track.addEventListener('pointerdown', (event) => {
+      if (event.button !== 0 || !this.lengthUs) return;
+      this.track.setPointerCapture(event.pointerId);
+      this.dragging = true;
+      this.ShowPosition(momentAt(event));
+    });
+    this.track.addEventListener('pointermove', (event) => {
+      if (this.dragging) this.ShowPosition(momentAt(event));
+    });
+    this.track.addEventListener('pointerup', (event) => {
+      if (!this.dragging) return;
+      this.dragging = false;
+      this.Seek(momentAt(event));
+    });
+    this.track.addEventListener('pointercancel', () => { this.dragging = false; });
+    this.UpdateBar();
+  }
+
+  // The position, the length and the play button as they stand.
+  UpdateBar() {
+    this.playButton.textContent = this.paused ? '\u25b6' : '\u275a\u275a';
+    this.playButton.title = this.paused ? 'Play (Pause, Ctrl+P)' : 'Pause (Pause, Ctrl+P)';
+    this.playButton.setAttribute('aria-label', this.paused ? 'Play' : 'Pause');
+    this.ShowPosition(this.positionUs);
+  }
+
+  // Only what changed is written: the page is not laid out or painted again for nothing while
+  // the show waits.
+  ShowPosition(us) {
+    const length = Math.max(this.lengthUs, us);
+    const time = `${FormatMoment(us)} / ${FormatMoment(this.lengthUs)}`;
+    if (this.time.textContent !== time) {
+      this.time.textContent = time;
+      this.track.setAttribute('aria-valuetext', time);
+    }
+    // A transform of its own layer: the browser moves it without painting the page again.
+    const played = `scaleX(${length ? Math.round((1000 * us) / length) / 1000 : 0})`;
+    if (this.played.style.transform !== played) this.played.style.transform = played;
+  }
+
+  // A mark on the seek bar for each chapter; its tooltip is the line as the script has it.
+  ShowChapters() {
+    this.marks.textContent = '';
+    if (!this.lengthUs) return;
+    for (const chapter of this.chapters) {
+      const mark = document.createElement('div');
+      mark.className = 'vortelle-mark';
+      mark.style.left = `${(100 * Math.min(chapter.us, this.lengthUs)) / this.lengthUs}%`;
+      mark.title = `${FormatMoment(chapter.us)}  line ${chapter.line}: ${chapter.text}`;
+      this.marks.appendChild(mark);
+    }
+  }
+
+  // The player's keys, with the window's Ctrl convention: true when the key was one.
+  PlayerKey(event) {
+    if (this.bar.hidden || event.altKey || event.metaKey) return false;
+    const key = event.key;
+    if (key === 'Pause' || (event.ctrlKey && (key === 'p' || key === 'P'))) {
+      if (!event.repeat) this.SetPaused(!this.paused);
+      return true;
+    }
+    if (!event.ctrlKey) return false;
+    const now = this.positionUs;
+    const tick = TicksAt(now);
+    switch (key) {
+      case 'ArrowLeft': this.Seek(now - kSeekStepUs); return true;
+      case 'ArrowRight': this.Seek(now + kSeekStepUs); return true;
+      case 'Home': this.Seek(0); return true;
+      case 'PageUp': this.Seek(this.PreviousChapter(now)); return true;
+      case 'PageDown': {
+        const next = this.chapters.find((chapter) => chapter.us > now);
+        if (next) this.Seek(next.us);
+        return true;
+      }
+      case ',': if (this.paused && tick > 0) this.Seek(MicrosecondsAtTick(tick - 1)); return true;
+      case '.': if (this.paused) this.Seek(MicrosecondsAtTick(tick + 1)); return true;
+      case '[': this.SetRate(this.rate / 2); return true;
+      case ']': this.SetRate(this.rate * 2); return true;
+      default: return false;
+    }
+  }
+
+  // Just after a chapter began, the one before it; later, the start of the chapter on screen.
+  PreviousChapter(now) {
+    let previous = 0;
+    for (const chapter of this.chapters) {
+      if (chapter.us + kChapterGraceUs > now) break;
+      previous = chapter.us;
+    }
+    return previous;
+  }
+
+  // Plays the show from `us`: the running show replays up to there; an ended one starts again.
+  Seek(us) {
+    const target = Math.max(0, Math.round(us));
+    this.positionUs = target;
+    this.ShowPosition(target);
+    this.seekStartedMs = performance.now();
+    if (this.run) {
+      this.run.module.vortelleSeekUs = target;
+      if (this.run.module.vortelleWake) this.run.module.vortelleWake();
+    } else if (this.lastShow && this.dataset.state === 'ended') {
+      this.Play(this.lastShow.files, this.lastShow.script, target);
+    }
+  }
+
+  SetPaused(paused) {
+    this.paused = paused;
+    if (this.run) {
+      this.run.module.vortellePaused = paused;
+      if (this.run.module.vortelleWake) this.run.module.vortelleWake();
+    }
+    this.UpdateBar();
+  }
+
+  SetRate(rate) {
+    this.rate = Math.min(Math.max(rate, kRates[0]), kRates[kRates.length - 1]);
+    this.speed.value = String(this.rate);
+    if (this.run) this.run.module.vortelleRate = this.rate;
+  }
+
+  // The page's address with ?t= at the show's position, on the clipboard.
+  async CopyLink() {
+    const url = new URL(location.href);
+    url.searchParams.set('t', FormatMoment(this.positionUs, true));
+    this.dataset.link = url.href;
+    try {
+      await navigator.clipboard.writeText(url.href);
+      this.linkButton.textContent = 'Link copied';
+    } catch (error) {
+      this.linkButton.textContent = 'Copy failed';
+      console.warn(`vortelle: the link could not be copied (${error.message}): ${url.href}`);
+    }
+    setTimeout(() => { this.linkButton.textContent = 'Copy link'; }, 2000);
+    this.focus({ preventScroll: true });
   }
 
   ApplyAspect() {
@@ -510,7 +767,58 @@ class VortellePlayer extends HTMLElement {
     }
   }
 
-  async Play(files, scriptPath) {
+  // The moment of the `start` attribute, in microseconds (0 without one). A moment that is not
+  // one opens the show at its start.
+  StartAttributeUs() {
+    const start = this.getAttribute('start');
+    if (start === null || start === '') return 0;
+    const us = ParseMoment(start);
+    if (us === null) {
+      console.warn(`vortelle: start="${start}": give seconds (such as 83 or 83.5) or m:ss (1:23); ` +
+        'playing from the start');
+      return 0;
+    }
+    return us;
+  }
+
+  // The module's calls to the page about seeking, for the show of `current`.
+  SeekHooks(current) {
+    return {
+      vortellePaused: false,
+      vortelleRate: this.rate,
+      vortelleLength: (us) => { if (current()) this.lengthUs = us; },
+      vortelleChapter: (us, line, text) => { if (current()) this.chapters.push({ us, line, text }); },
+      vortellePosition: (us) => {
+        if (!current()) return;
+        this.positionUs = us;
+        if (!this.dragging) this.ShowPosition(us);
+      },
+      vortellePausedChanged: () => { if (current()) this.SetPaused(true); },
+      vortelleArrived: (us) => {
+        if (!current()) return;
+        this.positionUs = us;
+        this.UpdateBar();
+        const ms = performance.now() - this.seekStartedMs;
+        this.dispatchEvent(new CustomEvent('vortelle-seeked', { detail: { us, ms } }));
+      },
+    };
+  }
+
+  // The length and the chapters for the bar, from a dry run of the show on the virtual clock.
+  MapShow(module, directory, script) {
+    const started = performance.now();
+    try {
+      module.ccall('vortelle_map', null, ['string', 'string'], [directory, script]);
+      this.mapMs = performance.now() - started;
+    } catch (error) {
+      console.warn(`vortelle: the show's length and chapters are not known (${error.message || error})`);
+    }
+    this.ShowChapters();
+    this.UpdateBar();
+    this.bar.hidden = false;
+  }
+
+  async Play(files, scriptPath, startUs = this.StartAttributeUs()) {
     this.Stop();
     const generation = this.generation;
     this.lastShow = { files, script: scriptPath };
@@ -518,6 +826,13 @@ class VortellePlayer extends HTMLElement {
     this.SetState('loading', 'Starting\u2026');
     const tickAttribute = this.getAttribute('frame-tick');
     const frameTick = tickAttribute !== null && /^\d+$/.test(tickAttribute) ? Number(tickAttribute) : -1;
+    const current = () => generation === this.generation;
+    this.lengthUs = 0;
+    this.chapters = [];
+    this.positionUs = startUs;
+    this.paused = false;
+    this.seekStartedMs = performance.now();
+    this.bar.hidden = true;
     let module;
     try {
       module = await VortelleCore({
@@ -533,6 +848,7 @@ class VortellePlayer extends HTMLElement {
           if (generation === this.generation) this.ShowFrame(rgba, pointerShown);
         },
         vortelleToggleFullscreen: () => this.ToggleFullscreen(),
+        ...this.SeekHooks(current),
         vortelleFinished: (exitCode, how, figures) => {
           if (generation === this.generation) this.Finished(exitCode, how, figures, frameTick);
         },
@@ -547,16 +863,17 @@ class VortellePlayer extends HTMLElement {
       this.Fail(`The show's files could not be set up: ${unwritten}.`);
       return;
     }
+    const directory = `/show/${DirName(scriptPath)}`;
+    if (frameTick < 0) this.MapShow(module, directory, BaseName(scriptPath));
     this.run = { module, generation };
     this.SetState('playing', '');
     if (frameTick < 0 && (document.activeElement === document.body || !document.activeElement)) {
       this.focus({ preventScroll: true });
     }
-    const directory = `/show/${DirName(scriptPath)}`;
     try {
       await module.ccall('vortelle_play', 'number',
-        ['string', 'string', 'string', 'string', 'number'],
-        [directory, BaseName(scriptPath), `#${this.id}`, `#${this.canvas.id}`, frameTick],
+        ['string', 'string', 'string', 'string', 'number', 'number'],
+        [directory, BaseName(scriptPath), `#${this.id}`, `#${this.canvas.id}`, frameTick, startUs],
         { async: true });
     } catch (error) {
       if (generation === this.generation) this.Fail(`The player stopped: ${error.message || error}`);
@@ -578,7 +895,7 @@ class VortellePlayer extends HTMLElement {
       again.className = 'vortelle-again';
       again.textContent = 'Play again';
       again.addEventListener('click', () => {
-        if (this.lastShow) this.Play(this.lastShow.files, this.lastShow.script);
+        if (this.lastShow) this.Play(this.lastShow.files, this.lastShow.script, 0);
       });
       this.message.appendChild(again);
     }

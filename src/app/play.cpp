@@ -14,7 +14,6 @@
 #include <memory>
 #include <optional>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,6 +27,7 @@
 #include "hosts/recorder/record_format.hpp"
 #include "hosts/screenshot.hpp"
 #include "hosts/tick_events_host.hpp"
+#include "hosts/unless_replaying.hpp"
 #include "platform/dos.hpp"
 #include "platform/host.hpp"
 #include "platform/machine.hpp"
@@ -268,30 +268,6 @@ int FinishOutputs(const AppOptions& options, const platform::Machine& machine,
   return exit_code;
 }
 
-// What the show says on the terminal, passed on only while the host is not replaying a seek:
-// up to a seek's moment the show's messages were said already, or belong to a stretch the
-// viewer skipped.
-class UnlessReplaying : public std::streambuf {
- public:
-  UnlessReplaying(const platform::Host& host, std::ostream& to) : host_(host), to_(*to.rdbuf()) {}
-
- protected:
-  int_type overflow(int_type c) override {
-    if (traits_type::eq_int_type(c, traits_type::eof()) || host_.Replaying()) {
-      return traits_type::not_eof(c);
-    }
-    return to_.sputc(traits_type::to_char_type(c));
-  }
-  std::streamsize xsputn(const char* text, std::streamsize n) override {
-    return host_.Replaying() ? n : to_.sputn(text, n);
-  }
-  int sync() override { return to_.pubsync(); }
-
- private:
-  const platform::Host& host_;
-  std::streambuf& to_;
-};
-
 // The run log (and a recording's observer) sees the lines that run in real time; a seek's
 // replay is unseen.
 class ObserverUnlessReplaying : public runner::ShowObserver {
@@ -369,8 +345,8 @@ Outcome<int> PlayShow(const AppOptions& given, std::ostream& out, std::ostream& 
   VORTELLE_TRY_ASSIGN(const std::unique_ptr<hosts::TickEventsHost> host,
                       MakeHost(options, show_name, watchers, err, watch.get()));
 
-  UnlessReplaying show_out(*host, recording ? recording->ShowOut() : out);
-  UnlessReplaying show_err(*host, recording ? recording->ShowErr() : err);
+  hosts::UnlessReplaying show_out(*host, recording ? recording->ShowOut() : out);
+  hosts::UnlessReplaying show_err(*host, recording ? recording->ShowErr() : err);
   std::ostream show_out_stream(&show_out);
   std::ostream show_err_stream(&show_err);
   const platform::MachineOptions machine_options =

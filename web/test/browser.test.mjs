@@ -203,18 +203,19 @@ async function WaitForState(page, states, timeout = 60000) {
 }
 
 // How many pixels of the player's canvas differ from the PNG (decoded by the browser itself),
-// and the first that does.
-async function CompareCanvas(page, pngFile) {
-  await page.waitForFunction(() => document.querySelector('vortelle-player canvas').width === 640);
+// and the first that does. With `arrival`, the picture kept when the latest seek reached its
+// moment (see KeepArrivals) instead.
+async function CompareCanvas(page, pngFile, arrival = false) {
+  if (!arrival) await page.waitForFunction(() => document.querySelector('vortelle-player canvas').width === 640);
   const png = fs.readFileSync(pngFile).toString('base64');
-  return page.evaluate(async (base64) => {
+  return page.evaluate(async (base64, arrival) => {
     const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
     const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
       { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
     const expected = new OffscreenCanvas(640, 350).getContext('2d');
     expected.drawImage(bitmap, 0, 0);
     const want = expected.getImageData(0, 0, 640, 350).data;
-    const canvas = document.querySelector('vortelle-player canvas');
+    const canvas = arrival ? window.arrival.canvas : document.querySelector('vortelle-player canvas');
     if (canvas.width !== 640 || canvas.height !== 350) return { size: `${canvas.width}x${canvas.height}` };
     const got = canvas.getContext('2d').getImageData(0, 0, 640, 350).data;
     let differing = 0;
@@ -226,7 +227,7 @@ async function CompareCanvas(page, pngFile) {
       }
     }
     return { differing, first };
-  }, png);
+  }, png, arrival);
 }
 
 // The colour at the middle of the picture the show last presented.
@@ -495,6 +496,148 @@ describe('a script at an address', () => {
     pictures.map(() => true));
     assert.ok(asked.has('N0.PCX'));
     assert.ok(asked.size < 300, `${asked.size} names asked for`);
+    await page.close();
+  });
+});
+
+describe('seeking', () => {
+  const shots = path.join(work, 'seek-shots');
+  // The PC timer: 1193182 ticks in 65,536 s.
+  const TicksAt = (us) => Number((BigInt(us) * 1193182n) / 65536000000n);
+  const MicrosecondsAtTick = (tick) => Number((BigInt(tick) * 65536000000n + 1193181n) / 1193182n);
+  // A seek arrives at the first tick that begins at or after its moment: the screenshot's tick.
+  const ArrivalTick = (us) => TicksAt(us) + (MicrosecondsAtTick(TicksAt(us)) < us ? 1 : 0);
+  // Still moments of the demo (the title card, a slide), as links give them.
+  const kMoments = [{ t: '8.3', us: 8300000 }, { t: '0:41.1', us: 41100000 }];
+  // A seek to a moment in the middle of drawing arrives at the first call of the show to the host
+  // from there on: within the same tick.
+  const AssertArrivedNear = (got, us) => {
+    assert.ok(got >= us && TicksAt(got) <= TicksAt(us) + 1, `arrived at ${got} us for ${us} us`);
+  };
+
+  before(() => {
+    fs.mkdirSync(shots);
+    execFileSync(vortelle, ['--headless', '-C', demo, ...kMoments.flatMap(({ us }) =>
+      ['--screenshot-at', `${ArrivalTick(us)}=${path.join(shots, `${us}.png`)}`])]);
+  });
+
+  // A page whose player keeps a copy of the frame it shows when a seek arrives, with its moment.
+  async function OpenSeekingPage(query) {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 800, height: 600, deviceScaleFactor: 1 });
+    page.errors = [];
+    page.on('pageerror', (error) => page.errors.push(error.message));
+    await page.evaluateOnNewDocument(() => {
+      window.arrivals = 0;
+      document.addEventListener('vortelle-seeked', (event) => {
+        const canvas = document.createElement('canvas');
+        canvas.width = 640;
+        canvas.height = 350;
+        canvas.getContext('2d').drawImage(event.target.frame, 0, 0);
+        window.arrival = { canvas, us: event.detail.us };
+        ++window.arrivals;
+      }, true);
+    });
+    await page.goto(`${origin}/index.html?${query}`);
+    return page;
+  }
+
+  // Waits for the arrival after `count` of them; its moment.
+  async function Arrival(page, count) {
+    await page.waitForFunction((n) => window.arrivals >= n, { timeout: 30000, polling: 20 }, count);
+    return page.evaluate(() => window.arrival.us);
+  }
+
+  for (const { t, us } of kMoments) {
+    test(`?t=${t} opens the demo at the screen --screenshot-at has at its tick`, async () => {
+      const page = await OpenSeekingPage(`show=demo.zip&t=${t}`);
+      assert.equal(await Arrival(page, 1), MicrosecondsAtTick(ArrivalTick(us)));
+      assert.deepEqual(await CompareCanvas(page, path.join(shots, `${us}.png`), true),
+        { differing: 0, first: null });
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+
+  test('seeks back, forward and past the end of a show that plays', async () => {
+    const page = await OpenSeekingPage(`show=demo.zip&t=${kMoments[1].t}`);
+    await Arrival(page, 1);
+    const seek = (to) => page.evaluate((us) => document.querySelector('vortelle-player').Seek(us), to);
+    await seek(kMoments[0].us);
+    await Arrival(page, 2);
+    assert.deepEqual(await CompareCanvas(page, path.join(shots, `${kMoments[0].us}.png`), true),
+      { differing: 0, first: null });
+    await seek(kMoments[1].us);
+    await Arrival(page, 3);
+    assert.deepEqual(await CompareCanvas(page, path.join(shots, `${kMoments[1].us}.png`), true),
+      { differing: 0, first: null });
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a show opened past its end is held at its last picture, paused', async () => {
+    // Red, then green, then the end (the text screen).
+    fs.writeFileSync(path.join(fixtures, 'short.zip'), zipSync({
+      'VORTELLE.SPT': strToU8('CLR 1,04\r\nDELAY 10\r\nCLR 1,02\r\nDELAY 10\r\n'),
+      'HELV12.GFN': fs.readFileSync(path.join(demo, 'HELV12.GFN')),
+    }));
+    const page = await OpenSeekingPage('show=fixtures/short.zip&t=10:00');
+    const held = await Arrival(page, 1);
+    const state = await page.evaluate(() => {
+      const player = document.querySelector('vortelle-player');
+      return { paused: player.paused, state: player.dataset.state, length: player.lengthUs };
+    });
+    assert.deepEqual([state.paused, state.state], [true, 'playing']);
+    assert.ok(held > 0 && held < state.length, `held at ${held} of ${state.length}`);
+    assert.deepEqual(await MiddleColour(page), [0x00, 0xAA, 0x00]);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('the bar and the keys: pause, chapters, speed, the start, a link to the moment', async () => {
+    const context = browser.defaultBrowserContext();
+    await context.overridePermissions(origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+    const page = await OpenSeekingPage(`show=demo.zip&t=${kMoments[1].t}`);
+    await Arrival(page, 1);
+    const player = () => page.evaluate(() => {
+      const element = document.querySelector('vortelle-player');
+      return { paused: element.paused, rate: element.run.module.vortelleRate,
+        chapters: element.chapters.map((chapter) => chapter.us),
+        marks: element.querySelectorAll('.vortelle-mark').length,
+        button: element.querySelector('.vortelle-play').textContent,
+        time: element.querySelector('.vortelle-time').textContent };
+    });
+    await page.focus('vortelle-player');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('p');
+    let now = await player();
+    assert.equal(now.paused, true);
+    assert.equal(now.button, '\u25b6');
+    assert.match(now.time, /^0:41 \/ 1:\d\d$/);
+    // Chapters: one mark each, in order; the next one is after the moment.
+    assert.ok(now.chapters.length >= 10, `${now.chapters.length} chapters`);
+    assert.equal(now.marks, now.chapters.length);
+    assert.deepEqual(now.chapters, [...now.chapters].sort((a, b) => a - b));
+    const next = now.chapters.find((us) => us > kMoments[1].us);
+    await page.keyboard.press('PageDown');
+    const arrived = await Arrival(page, 2);
+    AssertArrivedNear(arrived, next);
+    assert.equal((await player()).paused, true, 'a seek while paused stays paused');
+    // One tick forward while paused.
+    await page.keyboard.press('.');
+    AssertArrivedNear(await Arrival(page, 3), MicrosecondsAtTick(TicksAt(arrived) + 1));
+    await page.keyboard.press(']');
+    await page.keyboard.press(']');
+    assert.equal((await player()).rate, 4);
+    await page.keyboard.press('Home');
+    AssertArrivedNear(await Arrival(page, 4), 0);
+    await page.keyboard.up('Control');
+    await page.click('vortelle-player .vortelle-link');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'player');
+    const link = new URL(await page.evaluate(() => navigator.clipboard.readText()));
+    assert.equal(link.searchParams.get('t'), '0:00');
+    assert.equal(link.searchParams.get('show'), 'demo.zip');
+    assert.deepEqual(page.errors, []);
     await page.close();
   });
 });

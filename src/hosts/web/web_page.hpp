@@ -22,4 +22,20 @@ void vortelle_page_finished(int exit_code, const char* how, uint32_t ticks, doub
                             double dropped_us);
 // True once the page asked the show to stop (another show opened, the player removed).
 int vortelle_page_stop_wanted();
+// The moment the viewer asked to seek to, in microseconds of emulated time, once; -1 when none.
+double vortelle_page_take_seek();
+// True while the viewer holds the show.
+int vortelle_page_paused();
+// Holds the show, as the viewer would (a seek beyond the end stops at the last picture, paused).
+void vortelle_page_pause();
+// The speed the viewer asked for: 1 is real time.
+double vortelle_page_rate();
+// Where the show stands, in microseconds of emulated time, for the page's position and seek bar.
+void vortelle_page_position(double us);
+// A seek (or the start at a moment) has reached its moment `us`; the canvas shows its screen.
+void vortelle_page_arrived(double us);
+// What the dry run found: the show's length, then each chapter (when it begins, its line number
+// and text).
+void vortelle_page_length(double us);
+void vortelle_page_chapter(double us, int line, const char* text);
 }

@@ -40,4 +40,34 @@ mergeInto(LibraryManager.library, {
   vortelle_page_stop_wanted: function () {
     return Module.vortelleStopWanted ? 1 : 0;
   },
+  vortelle_page_take_seek: function () {
+    var us = Module.vortelleSeekUs;
+    Module.vortelleSeekUs = undefined;
+    return typeof us === 'number' && us >= 0 ? us : -1;
+  },
+  vortelle_page_paused: function () {
+    return Module.vortellePaused ? 1 : 0;
+  },
+  vortelle_page_pause: function () {
+    Module.vortellePaused = true;
+    if (Module.vortellePausedChanged) Module.vortellePausedChanged();
+  },
+  vortelle_page_rate: function () {
+    return Module.vortelleRate || 1;
+  },
+  vortelle_page_position: function (us) {
+    if (Module.vortellePosition) Module.vortellePosition(us);
+  },
+  vortelle_page_arrived: function (us) {
+    if (Module.vortelleArrived) Module.vortelleArrived(us);
+  },
+  vortelle_page_length: function (us) {
+    if (Module.vortelleLength) Module.vortelleLength(us);
+  },
+  vortelle_page_chapter: function (us, line, text) {
+    // The script's bytes, one character each, as the page reads scripts (latin1).
+    var chars = '';
+    for (var at = text; HEAPU8[at] !== 0; ++at) chars += String.fromCharCode(HEAPU8[at]);
+    if (Module.vortelleChapter) Module.vortelleChapter(us, line, chars);
+  },
 });
