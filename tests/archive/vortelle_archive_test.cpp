@@ -8,7 +8,6 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -203,13 +202,17 @@ TEST_F(ArchiveTest, TranscriptTimesAreThoseOfTheLog) {
   ASSERT_EQ(played.exit_code, 0) << played.errors;
   // "tick 158 pass 1 line 6: PRINT ..."
   std::vector<std::pair<int, int>> logged;
-  const std::regex text_line(R"(tick (\d+) pass 1 line (\d+): (PRINT|FPRNT) .*)");
   std::istringstream lines(ReadText(log));
   for (std::string line; std::getline(lines, line);) {
-    std::smatch match;
-    if (std::regex_match(line, match, text_line)) {
-      logged.emplace_back(std::stoi(match[1]), std::stoi(match[2]));
+    int tick = 0;
+    int number = 0;
+    int command_at = 0;
+    if (std::sscanf(line.c_str(), "tick %d pass 1 line %d: %n", &tick, &number, &command_at) < 2 ||
+        command_at == 0) {
+      continue;
     }
+    const std::string command = line.substr(static_cast<size_t>(command_at), 6);
+    if (command == "PRINT " || command == "FPRNT ") logged.emplace_back(tick, number);
   }
   const json texts = Record("harbour--HARBOUR")["texts"];
   ASSERT_EQ(texts.size(), logged.size());
