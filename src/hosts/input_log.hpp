@@ -27,6 +27,32 @@ struct InputEvent {
   uint64_t to_us = 0;    // Clock: the emulated time the clock jumped to
 
   bool operator==(const InputEvent&) const = default;
+
+  static InputEvent Key(std::string key) {
+    InputEvent event;
+    event.kind = Kind::Keys;
+    event.keys = std::move(key);
+    return event;
+  }
+  static InputEvent Move(int x, int y) {
+    InputEvent event;
+    event.kind = Kind::Move;
+    event.x = static_cast<int16_t>(x);
+    event.y = static_cast<int16_t>(y);
+    return event;
+  }
+  static InputEvent Buttons(uint16_t held) {
+    InputEvent event;
+    event.kind = Kind::Buttons;
+    event.buttons = held;
+    return event;
+  }
+  static InputEvent Clock(uint64_t to) {
+    InputEvent event;
+    event.kind = Kind::Clock;
+    event.to_us = to;
+    return event;
+  }
 };
 
 // Hands the event to the machine; true when it can end a wait for input (a key or a change of

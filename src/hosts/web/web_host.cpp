@@ -43,35 +43,6 @@ uint16_t ButtonBit(unsigned short dom_button) {
   }
 }
 
-InputEvent KeysEvent(std::string keys) {
-  InputEvent event;
-  event.kind = InputEvent::Kind::Keys;
-  event.keys = std::move(keys);
-  return event;
-}
-
-InputEvent MoveEvent(int x, int y) {
-  InputEvent event;
-  event.kind = InputEvent::Kind::Move;
-  event.x = static_cast<int16_t>(x);
-  event.y = static_cast<int16_t>(y);
-  return event;
-}
-
-InputEvent ButtonsEvent(uint16_t buttons) {
-  InputEvent event;
-  event.kind = InputEvent::Kind::Buttons;
-  event.buttons = buttons;
-  return event;
-}
-
-InputEvent ClockEvent(uint64_t to_us) {
-  InputEvent event;
-  event.kind = InputEvent::Kind::Clock;
-  event.to_us = to_us;
-  return event;
-}
-
 }  // namespace
 
 WebHost::WebHost(WebOptions options) : options_(std::move(options)) {
@@ -271,7 +242,7 @@ void WebHost::DrawingProgress(platform::Machine& machine) {
   if (!log_.Repeating()) {
     if (std::optional<uint64_t> jump = CatchUpJump(clock, target)) {
       stats_.dropped_us += *jump - clock.NowMicroseconds();
-      log_.Hand(machine, ClockEvent(*jump));
+      log_.Hand(machine, InputEvent::Clock(*jump));
     }
   }
   if (std::optional<uint64_t> until = DrawingAhead(clock, target)) {
@@ -366,14 +337,14 @@ bool WebHost::PumpEvents(platform::Machine& machine) {
 bool WebHost::HandEvent(platform::Machine& machine, Event event) {
   switch (event.kind) {
     case Event::Kind::Keys:
-      return log_.Hand(machine, KeysEvent(std::move(event.keys)));
+      return log_.Hand(machine, InputEvent::Key(std::move(event.keys)));
     case Event::Kind::Move:
-      log_.Hand(machine, MoveEvent(event.x, event.y));
+      log_.Hand(machine, InputEvent::Move(event.x, event.y));
       return false;
     case Event::Kind::Buttons:
-      if (event.x >= 0) log_.Hand(machine, MoveEvent(event.x, event.y));
+      if (event.x >= 0) log_.Hand(machine, InputEvent::Move(event.x, event.y));
       if (event.buttons == machine.mouse().HostButtons()) return false;
-      return log_.Hand(machine, ButtonsEvent(event.buttons));
+      return log_.Hand(machine, InputEvent::Buttons(event.buttons));
   }
   return false;
 }

@@ -73,35 +73,6 @@ void DrawPauseMark(SDL_Renderer* renderer, const Rect& picture) {
   SDL_RenderFillRect(renderer, &right);
 }
 
-InputEvent KeysEvent(std::string keys) {
-  InputEvent event;
-  event.kind = InputEvent::Kind::Keys;
-  event.keys = std::move(keys);
-  return event;
-}
-
-InputEvent MoveEvent(const DriverPoint& p) {
-  InputEvent event;
-  event.kind = InputEvent::Kind::Move;
-  event.x = static_cast<int16_t>(p.x);
-  event.y = static_cast<int16_t>(p.y);
-  return event;
-}
-
-InputEvent ButtonsEvent(uint16_t buttons) {
-  InputEvent event;
-  event.kind = InputEvent::Kind::Buttons;
-  event.buttons = buttons;
-  return event;
-}
-
-InputEvent ClockEvent(uint64_t to_us) {
-  InputEvent event;
-  event.kind = InputEvent::Kind::Clock;
-  event.to_us = to_us;
-  return event;
-}
-
 }  // namespace
 
 std::string WindowLibraryVersion() {
@@ -366,7 +337,7 @@ void WindowHost::DrawingProgress(platform::Machine& machine) {
   // that a replay jumps at the same call. A run that repeats an earlier one jumps as the log says.
   if (!log_.Repeating()) {
     if (std::optional<uint64_t> jump = CatchUpJump(machine.clock(), wall)) {
-      log_.Hand(machine, ClockEvent(*jump));
+      log_.Hand(machine, InputEvent::Clock(*jump));
     }
   }
   if (std::optional<uint64_t> until = DrawingAhead(machine.clock(), wall)) {
@@ -584,7 +555,7 @@ bool WindowHost::HandleEvent(platform::Machine& machine, const SDL_Event& event)
           // Buttons released outside the window never report their release.
           if (buttons_ != 0) {
             buttons_ = 0;
-            return log_.Hand(machine, ButtonsEvent(0));
+            return log_.Hand(machine, InputEvent::Buttons(0));
           }
           break;
         default:
@@ -607,20 +578,20 @@ bool WindowHost::HandleEvent(platform::Machine& machine, const SDL_Event& event)
       }
       std::string keys = KeyStringForKey(key, modifiers);
       if (keys.empty()) return false;
-      return log_.Hand(machine, KeysEvent(std::move(keys)));
+      return log_.Hand(machine, InputEvent::Key(std::move(keys)));
     }
     case SDL_TEXTINPUT: {
       if (paused_) return false;
       bool woke = false;
       for (char c : KeyStringForText(event.text.text)) {
-        woke = log_.Hand(machine, KeysEvent(std::string(1, c))) || woke;
+        woke = log_.Hand(machine, InputEvent::Key(std::string(1, c))) || woke;
       }
       return woke;
     }
     case SDL_MOUSEMOTION: {
       ShowTimeline();
       DriverPoint p = DriverPointFromWindow(PictureRect(), event.motion.x, event.motion.y);
-      log_.Hand(machine, MoveEvent(p));
+      log_.Hand(machine, InputEvent::Move(p.x, p.y));
       return false;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -633,13 +604,13 @@ bool WindowHost::HandleEvent(platform::Machine& machine, const SDL_Event& event)
       uint16_t bit = ButtonBit(event.button.button);
       if (bit == 0 || (paused_ && event.type == SDL_MOUSEBUTTONDOWN)) return false;
       DriverPoint p = DriverPointFromWindow(PictureRect(), event.button.x, event.button.y);
-      log_.Hand(machine, MoveEvent(p));
+      log_.Hand(machine, InputEvent::Move(p.x, p.y));
       if (event.type == SDL_MOUSEBUTTONDOWN) {
         buttons_ |= bit;
       } else {
         buttons_ &= static_cast<uint16_t>(~bit);
       }
-      return log_.Hand(machine, ButtonsEvent(buttons_));
+      return log_.Hand(machine, InputEvent::Buttons(buttons_));
     }
     default:
       return false;
