@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -17,7 +18,7 @@ namespace {
 
 // An editor's save is several events (written, closed, renamed); those that come this soon
 // after the first make one reload.
-constexpr int kGatherMs = 30;
+constexpr std::chrono::milliseconds kGather{30};
 constexpr uint32_t kChanges = IN_CLOSE_WRITE | IN_MOVED_TO;
 
 }  // namespace
@@ -92,14 +93,24 @@ bool FileWatch::ReadEvents() {
 
 void FileWatch::Run() {
   pollfd fds[2] = {{inotify_fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
+  // Waits up to `timeout_ms` (-1: for ever); false once the window asks the thread to stop.
+  const auto wait = [&](int timeout_ms) {
+    fds[0].revents = fds[1].revents = 0;
+    const int ready = ::poll(fds, 2, timeout_ms);
+    return !(ready < 0 && errno != EINTR) && fds[1].revents == 0;
+  };
   while (true) {
-    if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
-    if (fds[1].revents != 0) return;
+    if (!wait(-1)) return;
     if (!(fds[0].revents & POLLIN) || !ReadEvents()) continue;
-    // Gather the rest of the save, then wake the window once.
-    while (::poll(fds, 2, kGatherMs) > 0) {
-      if (fds[1].revents != 0) return;
-      ReadEvents();
+    // Gather the rest of the save until a fixed moment after its first event, then wake the
+    // window once. Other files of the folder may change all the time (a log, a screenshot
+    // written again and again): their events are read and dropped, and never put the moment off.
+    const auto deadline = std::chrono::steady_clock::now() + kGather;
+    for (auto now = std::chrono::steady_clock::now(); now < deadline;
+         now = std::chrono::steady_clock::now()) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+      if (!wait(static_cast<int>(left.count()))) return;
+      if (fds[0].revents & POLLIN) ReadEvents();
     }
     SDL_Event event{};
     event.type = sdl_event_type_;
