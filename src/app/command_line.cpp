@@ -84,6 +84,7 @@ struct TypedOptions {
   std::string fps;
   std::string quality;
   std::string height;
+  std::string chroma;
   std::string codec;
 };
 
@@ -214,6 +215,11 @@ void DeclareModes(CLI::App& cli, TypedOptions& typed, AppOptions& options) {
                  "With a video or Y4M recording: 1080, 720 or 2160 rows (default 1080 at 4:3, "
                  "700 with --aspect square)")
       ->type_name("ROWS");
+  cli.add_option("--chroma", typed.chroma,
+                 "With a video or Y4M recording: the colour resolution, 420 (default: half the "
+                 "rows and columns, which every player plays) or 444 (each sample its own colour, "
+                 "exact at 4:3 too; not every player takes it)")
+      ->type_name("SAMPLING");
   cli.add_option("--codec", typed.codec,
                  "With a video recording: av1 (AV1 in MP4 or WebM) instead of H.264 in MP4 and "
                  "VP9 in WebM")
@@ -334,6 +340,10 @@ Outcome<void> ReadValues(const TypedOptions& typed, AppOptions& options) {
     VORTELLE_TRY(CheckChoice("--height", typed.height, {"1080", "720", "2160"}));
     options.video_height = std::stoi(typed.height);
   }
+  if (!typed.chroma.empty()) {
+    VORTELLE_TRY(CheckChoice("--chroma", typed.chroma, {"420", "444"}));
+    if (typed.chroma == "444") options.video_chroma = hosts::Chroma::Full;
+  }
   if (!typed.codec.empty()) {
     VORTELLE_TRY(CheckChoice("--codec", typed.codec, {"av1"}));
     options.video_codec = hosts::VideoCodec::Av1;
@@ -354,8 +364,15 @@ Outcome<void> CheckVideoOptions(const TypedOptions& typed, const AppOptions& opt
     if (!text->empty() && !video)
       return UsageError(std::string(name) + " goes with an MP4 or WebM --record");
   }
-  if (!typed.height.empty() && !scaled) {
-    return UsageError("--height goes with an MP4, WebM or Y4M --record");
+  for (const auto& [name, text] :
+       {std::pair{"--height", &typed.height}, std::pair{"--chroma", &typed.chroma}}) {
+    if (!text->empty() && !scaled)
+      return UsageError(std::string(name) + " goes with an MP4, WebM or Y4M --record");
+  }
+  // The AV1 encoder takes 4:2:0 frames only.
+  if (options.video_chroma == hosts::Chroma::Full &&
+      options.video_codec == hosts::VideoCodec::Av1) {
+    return UsageError("--chroma 444 goes with H.264 and VP9, not with --codec av1");
   }
   return {};
 }

@@ -61,10 +61,11 @@ struct AppOptions {
   std::optional<std::filesystem::path> record;
   hosts::RecordFormat record_format = hosts::RecordFormat::Gif;
   std::optional<uint32_t> fps;
-  // Video: the encoder's quality, the frame height (0: the default for the aspect; also for Y4M)
-  // and the codec.
+  // Video: the encoder's quality, the frame height and colour resolution (0 and 4:2:0: the
+  // defaults; both also for Y4M) and the codec.
   hosts::VideoQuality video_quality = hosts::VideoQuality::Medium;
   int video_height = 0;
+  hosts::Chroma video_chroma = hosts::Chroma::Half;
   hosts::VideoCodec video_codec = hosts::VideoCodec::Default;
   // No recording progress line and no warnings about the show's files while it plays.
   bool quiet = false;

@@ -155,7 +155,8 @@ Outcome<std::unique_ptr<hosts::FrameSink>> MakeSink(const AppOptions& options, O
     }
     case RecordFormat::Y4m:
       sink = std::make_unique<hosts::Y4mSink>(
-          std::move(output.file), hosts::VideoSizeFor(four_by_three, options.video_height), fps);
+          std::move(output.file), hosts::VideoSizeFor(four_by_three, options.video_height),
+          options.video_chroma, fps);
       break;
     case RecordFormat::Mp4:
     case RecordFormat::WebM: {
@@ -164,6 +165,7 @@ Outcome<std::unique_ptr<hosts::FrameSink>> MakeSink(const AppOptions& options, O
       video.codec = options.video_codec;
       video.quality = options.video_quality;
       video.size = hosts::VideoSizeFor(four_by_three, options.video_height);
+      video.chroma = options.video_chroma;
       video.frame_us = (1'000'000 + fps / 2) / fps;
       // Standard output goes to ffmpeg as it is; it writes there itself.
       if (*options.record == "-") output.file.reset();

@@ -288,6 +288,41 @@ TEST_F(Recording, VideoHasAFrameAtEachChangeAndAKeyframeEveryTenSeconds) {
   }
 }
 
+// At 4:3 a picture pixel is 2.25 x 3.09 samples, and a colour sample of a 4:2:0 frame that
+// straddles two pixels blends their colours. With --chroma 444 each sample keeps its own: every
+// frame of the video, MP4 and WebM, is above 40 dB in RGB against the frame it was made from (the
+// Y4M of the same show), where 4:2:0 frames fall below it before any encoding.
+TEST_F(Recording, FullColourResolutionKeepsEveryPixelsColourAtFourByThree) {
+  // The lowest PSNR of any frame of `video` against the same frame of `reference`, both turned
+  // into RGB with the colours they were made in.
+  const auto lowest_psnr = [&](const std::string& video, const std::string& reference) {
+    const std::string to_rgb =
+        "scale=in_color_matrix=bt709:in_range=tv:flags=accurate_rnd+full_chroma_int,format=rgb24";
+    Result stats =
+        Shell("ffmpeg -v error -i " + Path(video) + " -i " + Path(reference) + " -lavfi '[0]" +
+              to_rgb + "[a];[1]" + to_rgb + "[b];[a][b]psnr=stats_file=-' -f null -");
+    std::istringstream lines(stats.output);
+    double lowest = 1000;
+    int frames = 0;
+    for (std::string line; std::getline(lines, line); ++frames) {
+      const size_t at = line.find("psnr_avg:");
+      if (at == std::string::npos) return 0.0;
+      lowest = std::min(lowest, std::stod(line.substr(at + 9)));
+    }
+    return frames == 0 ? 0.0 : lowest;
+  };
+  const std::string steady = " --fps 10 --max-ticks 110";
+  ASSERT_EQ(Vortelle("--record exact.y4m --chroma 444" + steady).exit_code, 0);
+  ASSERT_EQ(Vortelle("--record half.y4m" + steady).exit_code, 0);
+  EXPECT_LT(lowest_psnr("half.y4m", "exact.y4m"), 35.0);
+  for (const char* video : {"full.mp4", "full.webm"}) {
+    SCOPED_TRACE(video);
+    Result run = Vortelle(std::string("--record ") + video + " --chroma 444" + steady);
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_GT(lowest_psnr(video, "exact.y4m"), 40.0);
+  }
+}
+
 // Each video option shows in the stream; --quality trades size for fidelity; the options go only
 // with the recordings they change.
 TEST_F(Recording, VideoOptionsShowInTheStream) {
@@ -295,17 +330,22 @@ TEST_F(Recording, VideoOptionsShowInTheStream) {
     const char* arguments;
     const char* stream;
   };
-  for (const Case& c : {Case{"--record o.mp4 --height 720", "h264,960,720\n"},
-                        Case{"--record o.mp4 --height 2160", "h264,2880,2160\n"},
-                        Case{"--record o.mp4 --aspect square --height 1080", "h264,1920,1050\n"},
-                        Case{"--record o.webm --aspect square --height 2160", "vp9,3840,2100\n"},
-                        Case{"--record o.mp4 --codec av1", "av1,1440,1080\n"},
-                        Case{"--record o.y4m --height 720", "rawvideo,960,720\n"}}) {
+  for (const Case& c :
+       {Case{"--record o.mp4 --height 720", "h264,960,720,yuv420p\n"},
+        Case{"--record o.mp4 --height 2160", "h264,2880,2160,yuv420p\n"},
+        Case{"--record o.mp4 --aspect square --height 1080", "h264,1920,1050,yuv420p\n"},
+        Case{"--record o.webm --aspect square --height 2160", "vp9,3840,2100,yuv420p\n"},
+        Case{"--record o.mp4 --codec av1", "av1,1440,1080,yuv420p\n"},
+        Case{"--record o.y4m --height 720", "rawvideo,960,720,yuv420p\n"},
+        Case{"--record o.mp4 --chroma 444", "h264,1440,1080,yuv444p\n"},
+        Case{"--record o.webm --chroma 444 --height 720", "vp9,960,720,yuv444p\n"},
+        Case{"--record o.y4m --chroma 444", "rawvideo,1440,1080,yuv444p\n"}}) {
     SCOPED_TRACE(c.arguments);
     Result run = Vortelle(std::string(c.arguments) + " --max-ticks 20");
     ASSERT_EQ(run.exit_code, 0) << run.output;
     std::string file = std::string(c.arguments).substr(9, 6);
-    EXPECT_EQ(Shell("ffprobe -v error -show_entries stream=codec_name,width,height -of csv=p=0 " +
+    EXPECT_EQ(Shell("ffprobe -v error -show_entries stream=codec_name,width,height,pix_fmt -of "
+                    "csv=p=0 " +
                     Path(file.substr(0, file.find(' '))))
                   .output,
               c.stream);
@@ -323,7 +363,9 @@ TEST_F(Recording, VideoOptionsShowInTheStream) {
   for (const char* arguments :
        {"--record o.gif --quality high", "--record o.y4m --codec av1",
         "--record o.png --height 720", "--record o.mp4 --height 480",
-        "--record o.mp4 --quality best", "--record o.webm --codec vp8", "--quality small"}) {
+        "--record o.mp4 --quality best", "--record o.webm --codec vp8", "--quality small",
+        "--record o.gif --chroma 444", "--record o.mp4 --chroma 422",
+        "--record o.mp4 --chroma 444 --codec av1"}) {
     Result run = Vortelle(arguments);
     EXPECT_EQ(run.exit_code, 2) << arguments << "\n" << run.output;
     EXPECT_TRUE(run.output.starts_with("vortelle: ")) << run.output;

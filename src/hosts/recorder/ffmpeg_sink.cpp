@@ -23,12 +23,16 @@ constexpr const char* kProgram = "ffmpeg";
 
 // Constant quality for each codec and --quality: the encoder spends bits where the picture
 // needs them, and a still costs almost nothing. Medium keeps the frames above 40 dB PSNR against
-// the pictures they were made from (bench/README.md).
+// the frames they were made from (bench/README.md); with 4:4:4 frames that is against the
+// pictures themselves, which asks more of the encoder.
 const char* QualityFactor(const VideoOptions& options) {
   const size_t level = static_cast<size_t>(options.quality);
+  const bool full = options.chroma == Chroma::Full;
   if (options.codec == VideoCodec::Av1) return std::array{"34", "42", "50"}[level];
-  if (options.format == RecordFormat::WebM) return std::array{"24", "30", "38"}[level];
-  return std::array{"20", "24", "28"}[level];
+  if (options.format == RecordFormat::WebM) {
+    return full ? std::array{"14", "20", "26"}[level] : std::array{"24", "30", "38"}[level];
+  }
+  return full ? std::array{"14", "18", "22"}[level] : std::array{"20", "24", "28"}[level];
 }
 
 // The encoder and its settings for flat colours, hard edges and long stills, where the dithered
@@ -47,7 +51,8 @@ void AddEncoder(const VideoOptions& options, std::vector<std::string>& arguments
     arguments.insert(arguments.end(),
                      {"-c:v", "libx264", "-preset", "superfast", "-tune", "psnr", "-crf", quality});
   }
-  arguments.insert(arguments.end(), {"-pix_fmt", "yuv420p"});
+  arguments.insert(arguments.end(),
+                   {"-pix_fmt", options.chroma == Chroma::Half ? "yuv420p" : "yuv444p"});
   if (options.format == RecordFormat::WebM) {
     arguments.insert(arguments.end(), {"-f", "webm"});
   } else {
@@ -134,7 +139,8 @@ platform::Result<std::unique_ptr<FfmpegSink>> FfmpegSink::Start(
   timing.frame_us = options.frame_us;
   timing.keyframe_every_us = options.keyframe_every_us;
   sink->frames_ = std::make_unique<RawMatroskaSink>(
-      RecordingOutput::Descriptor(pipe_fds[1], "the pipe to ffmpeg"), options.size, timing);
+      RecordingOutput::Descriptor(pipe_fds[1], "the pipe to ffmpeg"), options.size, options.chroma,
+      timing);
   return sink;
 }
 

@@ -24,6 +24,7 @@ struct VideoOptions {
   VideoCodec codec = VideoCodec::Default;   // H.264 for MP4, VP9 for WebM; or AV1 in either
   VideoQuality quality = VideoQuality::Medium;
   VideoSize size;
+  Chroma chroma = Chroma::Half;
   // The shortest frame: 1 / the most frames a second.
   uint64_t frame_us = 1'000'000 / 60;
   uint64_t keyframe_every_us = kKeyframeEveryUs;

@@ -88,8 +88,8 @@ void PutText(std::vector<uint8_t>& out, uint32_t id, std::string_view text) {
 }  // namespace
 
 RawMatroskaSink::RawMatroskaSink(std::unique_ptr<RecordingOutput> out, VideoSize size,
-                                 RawVideoTiming timing)
-    : out_(std::move(out)), video_(size), timing_(timing) {
+                                 Chroma chroma, RawVideoTiming timing)
+    : out_(std::move(out)), video_(size, chroma), timing_(timing) {
   if (timing_.frame_us == 0) timing_.frame_us = 1;
 }
 
@@ -115,15 +115,19 @@ void RawMatroskaSink::WriteHeader() {
 
   std::vector<uint8_t> colour;
   PutUnsigned(colour, kMatrixCoefficients, kBt709);
-  PutUnsigned(colour, kChromaSitingHorz, kSitingHalf);
-  PutUnsigned(colour, kChromaSitingVert, kSitingHalf);
+  const bool half = video_.chroma() == Chroma::Half;
+  if (half) {
+    PutUnsigned(colour, kChromaSitingHorz, kSitingHalf);
+    PutUnsigned(colour, kChromaSitingVert, kSitingHalf);
+  }
   PutUnsigned(colour, kRange, kBroadcastRange);
   PutUnsigned(colour, kTransferCharacteristics, kBt709);
   PutUnsigned(colour, kPrimaries, kBt709);
   std::vector<uint8_t> video;
   PutUnsigned(video, kPixelWidth, static_cast<uint64_t>(video_.size().width));
   PutUnsigned(video, kPixelHeight, static_cast<uint64_t>(video_.size().height));
-  PutText(video, kColourSpace, "I420");  // the three planes one after another, 4:2:0
+  // The three planes one after another, 4:2:0 or 4:4:4.
+  PutText(video, kColourSpace, half ? "I420" : "444P");
   PutElement(video, kColour, colour);
   std::vector<uint8_t> track;
   PutUnsigned(track, kTrackNumber, 1);

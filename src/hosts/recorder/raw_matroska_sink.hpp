@@ -19,15 +19,16 @@ struct RawVideoTiming {
 };
 
 // Raw video frames, each with the time it starts, in a Matroska stream: the frames exactly as they
-// go to the video encoder (scaled, 4:2:0, BT.709 video range, the colour samples centred between
-// the luma samples), only when the picture changes, with their times to the microsecond. A frame
-// is a cluster of its own, so nothing waits for the next frame to be written.
+// go to the video encoder (scaled, 4:2:0 with the colour samples centred between the luma samples
+// or 4:4:4, BT.709 video range), only when the picture changes, with their times to the
+// microsecond. A frame is a cluster of its own, so nothing waits for the next frame to be written.
 //
 // The stream lasts until the end given to Finish: the last picture is repeated one frame before
 // it, and the encoder gives that repeat one frame's length.
 class RawMatroskaSink : public FrameSink {
  public:
-  RawMatroskaSink(std::unique_ptr<RecordingOutput> out, VideoSize size, RawVideoTiming timing);
+  RawMatroskaSink(std::unique_ptr<RecordingOutput> out, VideoSize size, Chroma chroma,
+                  RawVideoTiming timing);
 
   void Frame(const ScreenPicture& picture, const PixelRect& changed, uint64_t start_us) override;
   void Finish(uint64_t end_us) override;

@@ -22,6 +22,10 @@ constexpr uint32_t kMostGifFps = 50;
 // format's own (H.264 in MP4, VP9 in WebM) is not wanted.
 enum class VideoQuality { High, Medium, Small };
 enum class VideoCodec { Default, Av1 };
+// The colour resolution of video and Y4M frames (--chroma): half the luma's each way (4:2:0, which
+// every player plays) or the same (4:4:4, each sample its own colour, for the players and sites
+// that take it).
+enum class Chroma { Half, Full };
 inline constexpr std::string_view kVideoQualityNames[] = {"high", "medium", "small"};
 std::optional<VideoQuality> VideoQualityFromName(std::string_view name);
 

@@ -41,7 +41,7 @@ VideoSize VideoSizeFor(bool four_by_three, int height) {
   return {ScreenPicture::kWidth * times, ScreenPicture::kHeight * times};
 }
 
-VideoPicture::VideoPicture(VideoSize size) : size_(size) {
+VideoPicture::VideoPicture(VideoSize size, Chroma chroma) : size_(size), chroma_(chroma) {
   // Output sample d covers [d * in / out, (d + 1) * in / out) of the picture axis; counted in
   // units of 1 / out pixel that is [d * in, (d + 1) * in), and pixel s is [s * out, (s + 1) * out).
   auto taps = [](int in, int out) {
@@ -68,8 +68,9 @@ VideoPicture::VideoPicture(VideoSize size) : size_(size) {
   size_t offset = 0;
   for (size_t p = 0; p < planes_.size(); ++p) {
     Plane& plane = planes_[p];
-    plane.width = p == 0 ? size.width : size.width / 2;
-    plane.height = p == 0 ? size.height : size.height / 2;
+    const int divisor = p == 0 || chroma == Chroma::Full ? 1 : 2;
+    plane.width = size.width / divisor;
+    plane.height = size.height / divisor;
     plane.offset = offset;
     plane.columns = taps(ScreenPicture::kWidth, plane.width);
     plane.rows = taps(ScreenPicture::kHeight, plane.height);

@@ -9,11 +9,11 @@
 
 namespace vortelle::hosts {
 
-// A YUV4MPEG2 stream: the frames exactly as they go to the video encoder (scaled, 4:2:0, BT.709
-// video range), at a constant frame rate, for any encoder a user brings.
+// A YUV4MPEG2 stream: the frames exactly as they go to the video encoder (scaled, 4:2:0 or 4:4:4,
+// BT.709 video range), at a constant frame rate, for any encoder a user brings.
 class Y4mSink : public FrameSink {
  public:
-  Y4mSink(std::unique_ptr<RecordingOutput> out, VideoSize size, uint32_t fps);
+  Y4mSink(std::unique_ptr<RecordingOutput> out, VideoSize size, Chroma chroma, uint32_t fps);
 
   void Frame(const ScreenPicture& picture, const PixelRect& changed, uint64_t start_us) override;
   void Finish(uint64_t end_us) override;
