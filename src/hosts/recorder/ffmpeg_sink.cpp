@@ -22,17 +22,19 @@ namespace {
 constexpr const char* kProgram = "ffmpeg";
 
 // Constant quality for each codec and --quality: the encoder spends bits where the picture
-// needs them, and a still costs almost nothing. Medium keeps the frames above 40 dB PSNR against
-// the frames they were made from (bench/README.md); with 4:4:4 frames that is against the
-// pictures themselves, which asks more of the encoder.
+// needs them, and a still costs almost nothing. With 4:2:0 frames, medium keeps them above 40 dB
+// PSNR on average against the frames the encoder was given (bench/README.md). With 4:4:4 frames
+// medium keeps every frame above 40 dB in RGB against the exact pictures; x264 then gets one
+// quantiser for every frame (-qp), since its constant rate factor lets the busiest frames of a
+// dissolve fall to 35 dB for the same size.
 const char* QualityFactor(const VideoOptions& options) {
   const size_t level = static_cast<size_t>(options.quality);
   const bool full = options.chroma == Chroma::Full;
   if (options.codec == VideoCodec::Av1) return std::array{"34", "42", "50"}[level];
   if (options.format == RecordFormat::WebM) {
-    return full ? std::array{"14", "20", "26"}[level] : std::array{"24", "30", "38"}[level];
+    return full ? std::array{"10", "14", "20"}[level] : std::array{"24", "30", "38"}[level];
   }
-  return full ? std::array{"14", "18", "22"}[level] : std::array{"20", "24", "28"}[level];
+  return full ? std::array{"13", "17", "21"}[level] : std::array{"20", "24", "28"}[level];
 }
 
 // The encoder and its settings for flat colours, hard edges and long stills, where the dithered
@@ -48,8 +50,8 @@ void AddEncoder(const VideoOptions& options, std::vector<std::string>& arguments
                      {"-c:v", "libvpx-vp9", "-crf", quality, "-b:v", "0", "-deadline", "realtime",
                       "-cpu-used", "8", "-row-mt", "1", "-tile-columns", "2"});
   } else {
-    arguments.insert(arguments.end(),
-                     {"-c:v", "libx264", "-preset", "superfast", "-tune", "psnr", "-crf", quality});
+    arguments.insert(arguments.end(), {"-c:v", "libx264", "-preset", "superfast", "-tune", "psnr",
+                                       options.chroma == Chroma::Full ? "-qp" : "-crf", quality});
   }
   arguments.insert(arguments.end(),
                    {"-pix_fmt", options.chroma == Chroma::Half ? "yuv420p" : "yuv444p"});
