@@ -47,21 +47,19 @@ class LiveLikeHost : public platform::Host {
     hosts::InputEvent event;
     switch (random_() % 4) {
       case 3:
-        event.kind = hosts::InputEvent::Kind::Clock;
-        event.to_us = machine.clock().NowMicroseconds() + random_() % 200'000;
+        event = hosts::InputEvent::Clock(machine.clock().NowMicroseconds() + random_() % 200'000);
         break;
       case 0:
-        event.kind = hosts::InputEvent::Kind::Keys;
-        event.keys = std::string(1, static_cast<char>('a' + random_() % 26));
+        event = hosts::InputEvent::Key(std::string(1, static_cast<char>('a' + random_() % 26)));
         break;
-      case 1:
-        event.kind = hosts::InputEvent::Kind::Move;
-        event.x = static_cast<int16_t>(random_() % 640);
-        event.y = static_cast<int16_t>(random_() % 350);
+      case 1: {
+        const int x = static_cast<int>(random_() % 640);
+        const int y = static_cast<int>(random_() % 350);
+        event = hosts::InputEvent::Move(x, y);
         break;
+      }
       default:
-        event.kind = hosts::InputEvent::Kind::Buttons;
-        event.buttons = static_cast<uint16_t>((random_() % 2) ? platform::kMouseRight : 0);
+        event = hosts::InputEvent::Buttons((random_() % 2) ? platform::kMouseRight : 0);
         break;
     }
     return log_.Hand(machine, event);
@@ -209,19 +207,16 @@ TEST(InputReplayTest, ASeekBackKeepsLaterInputUntilTheViewerGoesAnotherWay) {
   // Something new at the middle's call: a key or the buttons drop what came after it, a move of
   // the pointer does not.
   struct Case {
-    hosts::InputEvent::Kind kind;
+    hosts::InputEvent event;
     bool keeps_later;
   };
   for (const Case& c :
-       {Case{hosts::InputEvent::Kind::Keys, false}, Case{hosts::InputEvent::Kind::Buttons, false},
-        Case{hosts::InputEvent::Kind::Move, true}}) {
-    SCOPED_TRACE(static_cast<int>(c.kind));
+       {Case{hosts::InputEvent::Key("q"), false}, Case{hosts::InputEvent::Buttons(0), false},
+        Case{hosts::InputEvent::Move(7, 0), true}}) {
+    SCOPED_TRACE(static_cast<int>(c.event.kind));
     hosts::InputLog branched(straight);
     branched.Restart(middle.time_us);
-    hosts::InputEvent event;
-    event.kind = c.kind;
-    event.keys = "q";
-    event.x = 7;
+    hosts::InputEvent event = c.event;
     Played other;
     PlayOn(other, script,
            [&] { return std::make_unique<LiveLikeHost>(branched, middle.call, event); });
