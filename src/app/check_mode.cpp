@@ -52,7 +52,7 @@ std::string PlayedUntil(const check::CheckedRun& run) {
 
 }  // namespace
 
-int RunCheckMode(const AppOptions& options, std::ostream& out) {
+int RunCheckMode(const AppOptions& options, std::ostream& out, const check::CheckedRun* played) {
   int errors = 0;
   int warnings = 0;
   std::vector<int64_t> error_lines;
@@ -78,12 +78,16 @@ int RunCheckMode(const AppOptions& options, std::ostream& out) {
   if (options.run && !(errors > 0 && error_lines.front() == 0)) {
     // The show plays as `vortelle --headless` plays it with the same options: at the drawing
     // speed asked for (the period's by default), a wait for input answered after --pause-ticks.
-    hosts::HeadlessStackOptions stack;
-    stack.events.max_ticks = kLongestCheckedTicks;
-    stack.headless.pause_ticks = options.pause_ticks;
-    const std::unique_ptr<hosts::TickEventsHost> host = hosts::MakeHeadlessStack(std::move(stack));
-    platform::Machine machine(*host, MachineOptionsFor(options, quiet, quiet));
-    const check::CheckedRun run = check::RunShowForCheck(machine, options.script);
+    const auto play = [&] {
+      hosts::HeadlessStackOptions stack;
+      stack.events.max_ticks = kLongestCheckedTicks;
+      stack.headless.pause_ticks = options.pause_ticks;
+      const std::unique_ptr<hosts::TickEventsHost> host =
+          hosts::MakeHeadlessStack(std::move(stack));
+      platform::Machine machine(*host, MachineOptionsFor(options, quiet, quiet));
+      return check::RunShowForCheck(machine, options.script);
+    };
+    const check::CheckedRun run = played ? *played : play();
 
     const bool known =
         std::find(error_lines.begin(), error_lines.end(), run.line_number) != error_lines.end();

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "app/command_line.hpp"
+#include "check/check_run.hpp"
 
 namespace vortelle::app {
 
@@ -10,6 +11,10 @@ namespace vortelle::app {
 // then the count of errors and warnings; with --run it also plays the show on the virtual clock
 // and reports what only playing finds, and how long the show lasts. Returns the exit code: 1
 // when there is an error (or, with --strict, a warning), else 0.
-int RunCheckMode(const AppOptions& options, std::ostream& out);
+//
+// `played`, when given, is a run of the show already made as --run would make it (the same
+// options, one pass, none of the limits reached): the report takes it instead of playing again.
+int RunCheckMode(const AppOptions& options, std::ostream& out,
+                 const check::CheckedRun* played = nullptr);
 
 }  // namespace vortelle::app

@@ -3,6 +3,7 @@
 #include <minizip/zip.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "archive/pictures.hpp"
 #include "archive/show_capture.hpp"
 #include "archive/show_record.hpp"
+#include "check/check_run.hpp"
 #include "hosts/recorder/interruption.hpp"
 #include "platform/clock.hpp"
 #include "platform/dos.hpp"
@@ -49,6 +51,7 @@ struct PlayedShow {
   std::string log;
   std::vector<uint8_t> last_screen;
   std::unique_ptr<ShowCapture> capture;
+  std::chrono::steady_clock::duration took{};  // on the wall clock
 };
 
 bool Wants(const ShowBuild& build, const std::string& format) {
@@ -93,7 +96,9 @@ app::Outcome<PlayedShow> Play(app::AppOptions options, const std::optional<fs::p
       recording ? recording->Observer(played.capture.get()) : played.capture.get();
   platform::Machine machine(*host, machine_options);
   runner::Player player(machine, player_options);
+  const auto start = std::chrono::steady_clock::now();
   played.exit_code = recording ? recording->Play(player, machine) : player.Run();
+  played.took = std::chrono::steady_clock::now() - start;
   played.ending = player.ending();
   played.how = player.how();
   played.end_tick = machine.clock().Ticks();
@@ -203,13 +208,35 @@ void WriteRecord(const fs::path& folder, ShowRecord& record) {
   fs::rename(folder / "show.json.part", folder / "show.json");
 }
 
+// The play as the check report's run: the same show under the same options, one pass, so the same
+// ending at the same line and tick, unless it met a limit the checker's run does not share (the
+// archive's hour of show against the checker's day; the checker's wall time, which recording the
+// play may have spent), or the recording failed under it: then there is none, and the checker
+// plays the show itself.
+std::optional<check::CheckedRun> AsCheckRun(const PlayedShow& played) {
+  if (played.capture->finished != played.exit_code ||
+      played.capture->finished_tick >= kLongestTicks ||
+      played.took >= check::kLongestCheckRun / 2) {
+    return std::nullopt;
+  }
+  check::CheckedRun run;
+  run.exit_code = played.exit_code;
+  run.ending = played.ending;
+  run.how = played.how;
+  run.line_number = played.capture->last_line;
+  run.raw_line = played.capture->last_raw_line;
+  run.ticks = played.capture->finished_tick;
+  return run;
+}
+
 // The check report, as `vortelle --check --run` writes it, with the show's folder named as the
 // tree names it rather than where the tree lay on the machine that built the site.
-void WriteCheck(app::AppOptions options, const ShowRecord& record, const fs::path& folder) {
+void WriteCheck(app::AppOptions options, const ShowRecord& record, const fs::path& folder,
+                const std::optional<check::CheckedRun>& played) {
   options.check = true;
   options.run = true;
   std::ostringstream report;
-  app::RunCheckMode(options, report);
+  app::RunCheckMode(options, report, played ? &*played : nullptr);
   std::string text = report.str();
   const std::string where = fs::absolute(options.directory).lexically_normal().string();
   std::string shown = record.source_path;
@@ -293,7 +320,7 @@ int BuildShow(const ShowBuild& build) {
     }
   }
   if (hosts::InterruptSignal() != 0) return kInterrupted + hosts::InterruptSignal();
-  WriteCheck(*options, record, folder);
+  WriteCheck(*options, record, folder, AsCheckRun(*played));
   WriteRecord(folder, record);
   return 0;
 }

@@ -41,6 +41,8 @@ void ShowCapture::ScriptOpened(const runner::Show& show) {
 void ShowCapture::LineStarted(const runner::Show& show) {
   // The clock as the log reads it, so that the two agree.
   line_tick_ = show.machine().clock().Ticks();
+  last_line = show.line_number;
+  last_raw_line = show.raw_line;
   if (next_) next_->LineStarted(show);
 }
 
@@ -83,6 +85,8 @@ void ShowCapture::LineFinished(const runner::Show& show) {
 }
 
 void ShowCapture::ShowFinished(uint32_t tick, int exit_code, std::string_view how) {
+  finished = exit_code;
+  finished_tick = tick;
   if (next_) next_->ShowFinished(tick, exit_code, how);
 }
 

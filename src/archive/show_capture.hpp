@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "archive/show_record.hpp"
@@ -31,6 +33,13 @@ class ShowCapture : public runner::ShowObserver {
   std::vector<TimedLine> chapters;
   std::vector<Reveal> reveals;
   std::vector<std::string> loaded;  // each name once, as the script writes it
+  // The last line that started (0 before the first), as the check report names it.
+  int64_t last_line = 0;
+  std::string last_raw_line;
+  // The exit code the player finished with, and the tick; none when it never finished (a
+  // recording failed under it).
+  std::optional<int> finished;
+  uint32_t finished_tick = 0;
 
  private:
   runner::ShowObserver* next_;

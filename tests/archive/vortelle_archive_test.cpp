@@ -195,6 +195,25 @@ TEST_F(ArchiveTest, EveryShowGetsItsFolderAndRecord) {
   }
 }
 
+// The check report is the checker's, word for word, though the archive's first play of the show
+// gives it its run: a show that ends, one that fails, one that loops, one with no font.
+TEST_F(ArchiveTest, CheckReportsAreThoseOfVortelleCheckRun) {
+  for (const auto& [folder, script] :
+       {std::pair{"harbour", "HARBOUR.SPT"}, std::pair{"broken", "BROKEN.SPT"},
+        std::pair{"looping", "AGAIN.SPT"}, std::pair{"nofont", "NOFONT.SPT"}}) {
+    SCOPED_TRACE(folder);
+    const testing::ToolRun checked =
+        RunProgram(dir_.path(), kPlayer, {"--check", "--run", "--script", script, shows_ / folder});
+    std::string expected = checked.output;
+    const std::string where = shows_.string() + "/";
+    for (size_t at; (at = expected.find(where)) != std::string::npos;) {
+      expected.erase(at, where.size());
+    }
+    const std::string name = std::string(folder) + "--" + fs::path(script).stem().string();
+    EXPECT_EQ(ReadText(site_ / name / "check.txt"), expected);
+  }
+}
+
 TEST_F(ArchiveTest, TranscriptTimesAreThoseOfTheLog) {
   const fs::path log = dir_.path() / "harbour.log";
   const testing::ToolRun played =
