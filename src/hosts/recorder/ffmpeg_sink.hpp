@@ -32,9 +32,10 @@ struct VideoOptions {
 
 // Video through the ffmpeg program: the frames go to it on a pipe, raw and each with its time, only
 // when the picture changes (RawMatroskaSink), and it encodes them with those times: H.264 (4:2:0,
-// in MP4 with the index at the front, which every browser plays) or VP9 in WebM. The program is
-// started with an argument vector, never through a shell, and writes a temporary file beside the
-// target that is renamed when it has finished well.
+// in MP4 with the index at the front, which every browser plays; or 4:4:4, High 4:4:4 Predictive)
+// or VP9 in WebM (profile 0, or 1 for 4:4:4). The program is started with an argument vector,
+// never through a shell, and writes a temporary file beside the target that is renamed when it
+// has finished well.
 class FfmpegSink : public FrameSink {
  public:
   // `file` reserves the output's temporary name; null for standard output (WebM only). Fails
