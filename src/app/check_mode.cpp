@@ -52,7 +52,7 @@ std::string PlayedUntil(const check::CheckedRun& run) {
 
 }  // namespace
 
-int RunCheckMode(const AppOptions& options, std::ostream& out, const check::CheckedRun* played) {
+int RunCheckMode(const AppOptions& options, std::ostream& out, const PlayedRun* played) {
   int errors = 0;
   int warnings = 0;
   std::vector<int64_t> error_lines;
@@ -87,7 +87,17 @@ int RunCheckMode(const AppOptions& options, std::ostream& out, const check::Chec
       platform::Machine machine(*host, MachineOptionsFor(options, quiet, quiet));
       return check::RunShowForCheck(machine, options.script);
     };
-    const check::CheckedRun run = played ? *played : play();
+    const auto given = [&] {
+      check::CheckedRun run;
+      run.exit_code = played->exit_code;
+      run.ending = played->ending;
+      run.how = played->how;
+      run.line_number = played->line_number;
+      run.raw_line = played->raw_line;
+      run.ticks = played->ticks;
+      return run;
+    };
+    const check::CheckedRun run = played ? given() : play();
 
     const bool known =
         std::find(error_lines.begin(), error_lines.end(), run.line_number) != error_lines.end();

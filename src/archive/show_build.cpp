@@ -18,7 +18,6 @@
 #include "archive/pictures.hpp"
 #include "archive/show_capture.hpp"
 #include "archive/show_record.hpp"
-#include "check/check_run.hpp"
 #include "hosts/recorder/interruption.hpp"
 #include "platform/clock.hpp"
 #include "platform/dos.hpp"
@@ -213,13 +212,13 @@ void WriteRecord(const fs::path& folder, ShowRecord& record) {
 // archive's hour of show against the checker's day; the checker's wall time, which recording the
 // play may have spent), or the recording failed under it: then there is none, and the checker
 // plays the show itself.
-std::optional<check::CheckedRun> AsCheckRun(const PlayedShow& played) {
+std::optional<app::PlayedRun> AsCheckRun(const PlayedShow& played) {
   if (played.capture->finished != played.exit_code ||
       played.capture->finished_tick >= kLongestTicks ||
-      played.took >= check::kLongestCheckRun / 2) {
+      played.took >= app::kLongestCheckRunTime / 2) {
     return std::nullopt;
   }
-  check::CheckedRun run;
+  app::PlayedRun run;
   run.exit_code = played.exit_code;
   run.ending = played.ending;
   run.how = played.how;
@@ -232,7 +231,7 @@ std::optional<check::CheckedRun> AsCheckRun(const PlayedShow& played) {
 // The check report, as `vortelle --check --run` writes it, with the show's folder named as the
 // tree names it rather than where the tree lay on the machine that built the site.
 void WriteCheck(app::AppOptions options, const ShowRecord& record, const fs::path& folder,
-                const std::optional<check::CheckedRun>& played) {
+                const std::optional<app::PlayedRun>& played) {
   options.check = true;
   options.run = true;
   std::ostringstream report;
