@@ -87,17 +87,7 @@ int RunCheckMode(const AppOptions& options, std::ostream& out, const PlayedRun* 
       platform::Machine machine(*host, MachineOptionsFor(options, quiet, quiet));
       return check::RunShowForCheck(machine, options.script);
     };
-    const auto given = [&] {
-      check::CheckedRun run;
-      run.exit_code = played->exit_code;
-      run.ending = played->ending;
-      run.how = played->how;
-      run.line_number = played->line_number;
-      run.raw_line = played->raw_line;
-      run.ticks = played->ticks;
-      return run;
-    };
-    const check::CheckedRun run = played ? given() : play();
+    const check::CheckedRun run = played ? *played : play();
 
     const bool known =
         std::find(error_lines.begin(), error_lines.end(), run.line_number) != error_lines.end();

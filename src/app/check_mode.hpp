@@ -1,13 +1,10 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 #include <ostream>
-#include <string>
 
 #include "app/command_line.hpp"
 #include "check/check_run.hpp"
-#include "runner/player.hpp"
 
 namespace vortelle::app {
 
@@ -18,14 +15,7 @@ namespace vortelle::app {
 //
 // `played`, when given, is a run of the show already made as --run would make it (the same
 // options, one pass, none of the limits reached): the report takes it instead of playing again.
-struct PlayedRun {
-  int exit_code = 0;
-  runner::ShowEnding ending = runner::ShowEnding::EndOfScript;
-  std::string how;          // the ending in words, as the player says it
-  int64_t line_number = 0;  // the last line that started (0 before the first)
-  std::string raw_line;
-  uint32_t ticks = 0;  // the tick count at the end
-};
+using PlayedRun = check::CheckedRun;
 int RunCheckMode(const AppOptions& options, std::ostream& out, const PlayedRun* played = nullptr);
 
 // The wall time a --run of the check may take before it is stopped.

@@ -1,16 +1,11 @@
 #include "archive/pictures.hpp"
 
-#include <png.h>
-
 #include <algorithm>
-#include <array>
-#include <cerrno>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
-#include "hosts/frame.hpp"
+#include "hosts/output_file.hpp"
+#include "hosts/screenshot.hpp"
 #include "platform/clock.hpp"
 #include "platform/rom_font.hpp"
 #include "platform/video_adapter.hpp"
@@ -91,41 +86,10 @@ std::string ShowTime(uint32_t tick) {
 
 platform::Result<void> WriteColourPng(const ColourPicture& picture,
                                       const std::filesystem::path& file) {
-  const auto fail = [&](const char* why) {
-    return platform::Error{"cannot write " + file.string() + ": " + why};
-  };
-  std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(file.c_str(), "wb"), &std::fclose);
-  if (!out) return fail(std::strerror(errno));
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    return fail("out of memory");
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return fail("the PNG library failed");
-  }
-  png_init_io(png, out.get());
-  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
-               static_cast<png_uint_32>(picture.height), 4, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  std::array<png_color, 16> palette{};
-  for (size_t i = 0; i < palette.size(); ++i) {
-    const uint32_t argb = hosts::PaletteArgb()[i];
-    palette[i] = {static_cast<png_byte>(argb >> 16), static_cast<png_byte>(argb >> 8),
-                  static_cast<png_byte>(argb)};
-  }
-  png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-  png_write_info(png, info);
-  png_set_packing(png);
-  for (int y = 0; y < picture.height; ++y) {
-    png_write_row(png, &picture.colours[static_cast<size_t>(y) * picture.width]);
-  }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  if (std::fflush(out.get()) != 0) return fail(std::strerror(errno));
-  return {};
+  platform::Result<std::vector<uint8_t>> png = hosts::EncodeColoursPng(
+      picture.colours.data(), picture.width, picture.height, hosts::PixelShape::Square);
+  if (!png) return platform::Error{"cannot write " + file.string() + ": " + png.error().message};
+  return hosts::WriteFileSafely(file, *png);
 }
 
 }  // namespace vortelle::archive

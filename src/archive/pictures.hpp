@@ -5,16 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "images/pcx_writer.hpp"
 #include "platform/result.hpp"
 
 namespace vortelle::archive {
 
-// A picture in the display's 16 colours: one colour number (0 to 15) a pixel, row after row.
-struct ColourPicture {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> colours;
-};
+using images::ColourPicture;
 
 // The 640 x 350 screen as a 4:3 monitor shows it, 640 x 480: each of the 350 rows shown once or
 // twice, as the GIF recordings show it.

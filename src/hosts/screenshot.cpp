@@ -45,7 +45,7 @@ void OnPngFlush(png_structp) {}
 // The libpng part on its own, with nothing but plain locals, so that the longjmp of an error
 // skips no destructor. Returns false with the message in *context.
 bool EncodePng(std::vector<uint8_t>* out, png_uint_32 width, const std::vector<png_bytep>& rows,
-               ErrorContext* context) {
+               PixelShape shape, ErrorContext* context) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, context, OnPngError, OnPngWarning);
   if (png == nullptr) {
@@ -71,7 +71,9 @@ bool EncodePng(std::vector<uint8_t>* out, png_uint_32 width, const std::vector<p
   png_set_IHDR(png, info, width, static_cast<png_uint_32>(rows.size()), 4, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, palette, static_cast<int>(platform::kPalette.size()));
-  png_set_pHYs(png, info, kPixelsPerUnitX, kPixelsPerUnitY, PNG_RESOLUTION_UNKNOWN);
+  if (shape == PixelShape::Display) {
+    png_set_pHYs(png, info, kPixelsPerUnitX, kPixelsPerUnitY, PNG_RESOLUTION_UNKNOWN);
+  }
   png_write_info(png, info);
   png_write_image(png, const_cast<png_bytepp>(rows.data()));
   png_write_end(png, info);
@@ -82,7 +84,7 @@ bool EncodePng(std::vector<uint8_t>* out, png_uint_32 width, const std::vector<p
 }  // namespace
 
 platform::Result<std::vector<uint8_t>> EncodeColoursPng(const uint8_t* colours, int width,
-                                                        int height) {
+                                                        int height, PixelShape shape) {
   if (width <= 0 || height <= 0) return platform::Error{"a picture of no pixels"};
   // Two pixels a byte, the left one in the high nibble; an odd last pixel stands alone.
   const size_t w = static_cast<size_t>(width);
@@ -99,7 +101,7 @@ platform::Result<std::vector<uint8_t>> EncodeColoursPng(const uint8_t* colours, 
   }
   std::vector<uint8_t> png;
   ErrorContext context;
-  if (!EncodePng(&png, static_cast<png_uint_32>(w), rows, &context)) {
+  if (!EncodePng(&png, static_cast<png_uint_32>(w), rows, shape, &context)) {
     return platform::Error{context.message};
   }
   return png;

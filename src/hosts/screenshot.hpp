@@ -18,10 +18,13 @@ platform::Result<void> WritePagePng(const platform::VideoAdapter& video, uint32_
 
 // The same PNG, in memory, of width x height colour numbers (one byte a pixel, row after row;
 // 640 x 350 unless said otherwise). The pHYs chunk is the 640 x 350 mode's for any size, so a
-// sheet of the display's pixels shows in their shape.
+// sheet of the display's pixels shows in their shape; a picture already drawn in its 4:3 shape
+// asks for square pixels, and has none.
+enum class PixelShape { Display, Square };
 platform::Result<std::vector<uint8_t>> EncodeColoursPng(const uint8_t* colours,
                                                         int width = platform::kScreenWidth,
-                                                        int height = platform::kScreenHeight);
+                                                        int height = platform::kScreenHeight,
+                                                        PixelShape shape = PixelShape::Display);
 
 // "libpng 1.6.39": the PNG library in use.
 std::string PngLibraryVersion();
